@@ -98,6 +98,11 @@ void cEnvir::objectDeleted(cObject*)
     // Only a user interface listens for deletions.
 }
 
+void cEnvir::moduleMethodCalled(cModule*, cModule*, const char*)
+{
+    // Only a user interface animates method calls.
+}
+
 void cEnvir::undisposedObject(cObject* obj)
 {
     ::printf("<!> WARNING: global object variable (DISCOURAGED) detected: (%s)`%s' at %p\n", obj->className(),

@@ -62,6 +62,7 @@ public:
     // Notifications.
     void objectDeleted(cObject* obj);
     void undisposedObject(cObject* obj);
+    void moduleMethodCalled(cModule* from, cModule* to, const char* method);
 };
 
 extern cEnvir ev;

@@ -167,7 +167,7 @@ void cException::exitIfStartupError()
 
 //--- subclasses ---
 
-cTerminationException::cTerminationException(int errcode, ...)
+cTerminationException::cTerminationException(int errcode, ...) : cException(NoInit())
 {
     va_list va;
     va_start(va, errcode);
@@ -176,7 +176,7 @@ cTerminationException::cTerminationException(int errcode, ...)
     exitIfStartupError();
 }
 
-cTerminationException::cTerminationException(const char* fmt, ...)
+cTerminationException::cTerminationException(const char* fmt, ...) : cException(NoInit())
 {
     va_list va;
     va_start(va, fmt);
@@ -185,7 +185,7 @@ cTerminationException::cTerminationException(const char* fmt, ...)
     exitIfStartupError();
 }
 
-cRuntimeError::cRuntimeError(int errcode, ...)
+cRuntimeError::cRuntimeError(int errcode, ...) : cException(NoInit())
 {
     va_list va;
     va_start(va, errcode);
@@ -195,7 +195,7 @@ cRuntimeError::cRuntimeError(int errcode, ...)
     breakIntoDebuggerIfRequested();
 }
 
-cRuntimeError::cRuntimeError(const char* fmt, ...)
+cRuntimeError::cRuntimeError(const char* fmt, ...) : cException(NoInit())
 {
     va_list va;
     va_start(va, fmt);
@@ -205,7 +205,7 @@ cRuntimeError::cRuntimeError(const char* fmt, ...)
     breakIntoDebuggerIfRequested();
 }
 
-cRuntimeError::cRuntimeError(const cObject* where, int errcode, ...)
+cRuntimeError::cRuntimeError(const cObject* where, int errcode, ...) : cException(NoInit())
 {
     va_list va;
     va_start(va, errcode);
@@ -215,7 +215,7 @@ cRuntimeError::cRuntimeError(const cObject* where, int errcode, ...)
     breakIntoDebuggerIfRequested();
 }
 
-cRuntimeError::cRuntimeError(const cObject* where, const char* fmt, ...)
+cRuntimeError::cRuntimeError(const cObject* where, const char* fmt, ...) : cException(NoInit())
 {
     va_list va;
     va_start(va, fmt);
@@ -238,9 +238,17 @@ void cRuntimeError::breakIntoDebuggerIfRequested()
     raise(SIGTRAP);
 }
 
-cEndModuleException::cEndModuleException(bool moduleToBeDeleted) : todelete(moduleToBeDeleted) {}
+cEndModuleException::cEndModuleException(bool moduleToBeDeleted) : cException(NoInit()), todelete(moduleToBeDeleted)
+{
+    storeCtx();
+    exitIfStartupError();
+}
 
-cStackCleanupException::cStackCleanupException() {}
+cStackCleanupException::cStackCleanupException() : cException(NoInit())
+{
+    storeCtx();
+    exitIfStartupError();
+}
 
 //--- free functions ---
 

@@ -37,6 +37,10 @@ protected:
     // An exception made while main() is not running cannot be thrown: report and exit.
     void exitIfStartupError();
 
+    // For subclass constructors, which build the message and check themselves.
+    struct NoInit {};
+    explicit cException(NoInit) {}
+
 public:
     enum { MESSAGE_BUFSIZE = 1024 };
 

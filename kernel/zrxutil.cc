@@ -203,9 +203,8 @@ char* simtimeToStrShort(simtime_t t, char* buf)
         snprintf(buf, n, "%dh %dm", s / 3600, (s % 3600) / 60);
     }
     else if (x < 864000000.0) {
-        // (int)x would overflow near the top of this range; the hours only need x mod one day
-        long long s = (long long)x;
-        snprintf(buf, n, "%dd %dh", (int)(x / 86400), (int)((s % 86400) / 3600));
+        int s = (int)x;
+        snprintf(buf, n, "%dd %dh", (int)(x / 86400), (s % 86400) / 3600);
     }
     else
         snprintf(buf, n, "%.5gs", x);

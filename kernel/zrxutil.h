@@ -6,9 +6,12 @@
 
 #include <cstdarg>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
+#include "kernel/cexception.h"
+#include "kernel/cpolymorphic.h"
 #include "kernel/defs.h"
 
 // Null-tolerant string functions. Strings that objects own are null when empty.
@@ -58,6 +61,21 @@ int zrx_sscanf(const char* text, const char* format, ...);
 // The class name shown everywhere: the demangled run-time name without "class "/"struct ".
 // The returned pointer is stable for the life of the process.
 const char* zrx_cleantypename(const std::type_info& t);
+
+// Down-cast with a type test: raises an error for a null pointer or a wrong dynamic type.
+template <class T, class P>
+T check_and_cast(P* p)
+{
+    typedef typename std::remove_pointer<T>::type Target;
+    if (!p)
+        throw new cRuntimeError("check_and_cast(): cannot cast NULL pointer to type '%s'",
+                                zrx_cleantypename(typeid(Target)));
+    T ret = dynamic_cast<T>(p);
+    if (!ret)
+        throw new cRuntimeError("check_and_cast(): cannot cast (%s *)%s to type '%s'", p->className(),
+                                p->fullPath().c_str(), zrx_cleantypename(typeid(Target)));
+    return ret;
+}
 
 // Splits a string into tokens at any of the delimiter characters.
 class cStringTokenizer {
