@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "environment/arglist.h"
+#include "environment/tzorvaapp.h"
+#include "kernel/cexception.h"
 #include "kernel/cobject.h"
 
 // Constructed before and destroyed after the other globals: objects report to it during
@@ -11,7 +14,7 @@
 cEnvir ev __attribute__((init_priority(101)));
 
 namespace {
-// Shared by printf and printfmsg.
+// Shared by printf, printfmsg, askYesNo and the string form of gets.
 char textbuf[1024];
 }  // namespace
 
@@ -38,9 +41,13 @@ cEnvir::~cEnvir() {}
 
 void cEnvir::writeOut(const char* s, size_t n)
 {
-    // No user interface can exist yet: output goes to standard output.
-    fwrite(s, 1, n, stdout);
+    if (app)
+        app->sputn(s, (int)n);
+    else
+        fwrite(s, 1, n, stdout);
 }
+
+//--- text output ---
 
 void cEnvir::printf(const char* fmt, ...)
 {
@@ -73,13 +80,16 @@ cEnvir& cEnvir::flush()
     if (disable_tracing)
         return *this;
     evbuf.pubsync();
-    fflush(stdout);
+    if (app)
+        app->flush();
+    else
+        fflush(stdout);
     return *this;
 }
 
 void cEnvir::flushlastline()
 {
-    if (evbuf.in_avail() > 0 || !evbuf.str().empty())
+    if (!evbuf.str().empty())
         evbuf.sputn("\n", 1);
 }
 
@@ -89,22 +99,173 @@ void cEnvir::printfmsg(const char* fmt, ...)
     va_start(va, fmt);
     vsnprintf(textbuf, sizeof(textbuf), fmt, va);
     va_end(va);
+    if (app) {
+        app->messageBox(textbuf);
+        return;
+    }
     ::printf("\n<!> %s\n\n", textbuf);
     fflush(stdout);
 }
 
-void cEnvir::objectDeleted(cObject*)
+//--- prompts ---
+
+bool cEnvir::gets(const char* prompt, char* buf, int len)
 {
-    // Only a user interface listens for deletions.
+    if (app->gets(prompt, buf, len))
+        throw new cRuntimeError(eCANCEL);
+    return true;
 }
 
-void cEnvir::moduleMethodCalled(cModule*, cModule*, const char*)
+std::string cEnvir::gets(const char* prompt, const char* defaultReply)
 {
-    // Only a user interface animates method calls.
+    snprintf(textbuf, sizeof(textbuf), "%s", defaultReply ? defaultReply : "");
+    if (app->gets(prompt, textbuf, sizeof(textbuf) - 1))
+        throw new cRuntimeError(eCANCEL);
+    return textbuf;
+}
+
+bool cEnvir::askYesNo(const char* fmt, ...)
+{
+    va_list va;
+    va_start(va, fmt);
+    vsnprintf(textbuf, sizeof(textbuf), fmt, va);
+    va_end(va);
+    int answer = app->askYesNo(textbuf);
+    if (answer < 0)
+        throw new cRuntimeError(eCANCEL);
+    return answer != 0;
+}
+
+//--- notifications ---
+
+void cEnvir::objectDeleted(cObject* obj)
+{
+    if (app)
+        app->objectDeleted(obj);
 }
 
 void cEnvir::undisposedObject(cObject* obj)
 {
+    if (app) {
+        app->undisposedObject(obj);
+        return;
+    }
     ::printf("<!> WARNING: global object variable (DISCOURAGED) detected: (%s)`%s' at %p\n", obj->className(),
              obj->fullPath().c_str(), (void*)obj);
 }
+
+void cEnvir::moduleMethodCalled(cModule* from, cModule* to, const char* method)
+{
+    if (app && !disable_tracing)
+        app->moduleMethodCalled(from, to, method);
+}
+
+void cEnvir::messageSent(cMessage* msg, cGate* gate)
+{
+    if (app && !disable_tracing)
+        app->messageSent(msg, gate);
+}
+
+void cEnvir::messageDelivered(cMessage* msg)
+{
+    if (app && !disable_tracing)
+        app->messageDelivered(msg);
+}
+
+void cEnvir::breakpointHit(const char* label, cModule* module)
+{
+    if (app)
+        app->breakpointHit(label, module);
+}
+
+void cEnvir::moduleCreated(cModule* module)
+{
+    if (app)
+        app->moduleCreated(module);
+}
+
+void cEnvir::moduleDeleted(cModule* module)
+{
+    if (app)
+        app->moduleDeleted(module);
+}
+
+void cEnvir::moduleReparented(cModule* module, cModule* oldParent)
+{
+    if (app)
+        app->moduleReparented(module, oldParent);
+}
+
+void cEnvir::connectionCreated(cGate* srcgate)
+{
+    if (app)
+        app->connectionCreated(srcgate);
+}
+
+void cEnvir::connectionRemoved(cGate* srcgate)
+{
+    if (app)
+        app->connectionRemoved(srcgate);
+}
+
+void cEnvir::displayStringChanged(cGate* gate)
+{
+    if (app)
+        app->displayStringChanged(gate);
+}
+
+void cEnvir::displayStringChanged(cModule* module)
+{
+    if (app)
+        app->displayStringChanged(module);
+}
+
+void cEnvir::backgroundDisplayStringChanged(cModule* module)
+{
+    if (app)
+        app->backgroundDisplayStringChanged(module);
+}
+
+void cEnvir::bubble(cModule* module, const char* text)
+{
+    if (app && isgui && !disable_tracing)
+        app->bubble(module, text);
+}
+
+//--- queries ---
+
+cConfiguration* cEnvir::config() { return app ? app->getConfig() : nullptr; }
+
+cRNG* cEnvir::rng(int k)
+{
+    if (!app)
+        throw new cRuntimeError("RNG index %d is out of range (num-rngs=%d, check the configuration)", k, 0);
+    return app->rng(k);
+}
+
+int cEnvir::numRNGs() { return app ? app->numRNGs() : 0; }
+
+void cEnvir::getRNGMappingFor(cModule*)
+{
+    // The configured mapping arrives with the configuration queries; until then no module is mapped.
+}
+
+bool cEnvir::isModuleLocal(cModule*, const char*, int)
+{
+    // Partitioning arrives with parallel runs; until then every module is local.
+    return true;
+}
+
+int cEnvir::getParsimProcId() { return 0; }
+
+int cEnvir::getParsimNumPartitions() { return 0; }
+
+unsigned long cEnvir::getUniqueNumber() { return app ? app->getUniqueNumber() : 0; }
+
+unsigned cEnvir::extraStackForEnvir() { return app ? app->extraStackForEnvir() : 0; }
+
+bool cEnvir::idle() { return app ? app->idle() : false; }
+
+int cEnvir::argCount() { return app && app->argList() ? app->argList()->argCount() : 0; }
+
+char** cEnvir::argVector() { return app && app->argList() ? app->argList()->argVector() : nullptr; }

@@ -6,11 +6,16 @@
 
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include "kernel/defs.h"
 
 class TZorvaApp;
 class cEnvir;
+class cConfiguration;
+class cRNG;
+class cGate;
+class cMessage;
 
 // Collects stream output and hands it on at each newline.
 class basic_evbuf : public std::stringbuf {
@@ -59,10 +64,43 @@ public:
     // Shown even while disabled: a message box, or "\n<!> %s\n\n" on standard output.
     void printfmsg(const char* fmt, ...) ZRX_PRINTF_ATTR(2, 3);
 
+    // Prompts; cancellation raises error 30 ("Simulation cancelled").
+    bool gets(const char* prompt, char* buf, int len);
+    std::string gets(const char* prompt, const char* defaultReply = nullptr);
+    bool askYesNo(const char* fmt, ...) ZRX_PRINTF_ATTR(2, 3);
+
     // Notifications.
     void objectDeleted(cObject* obj);
     void undisposedObject(cObject* obj);
     void moduleMethodCalled(cModule* from, cModule* to, const char* method);
+    void messageSent(cMessage* msg, cGate* gate);
+    void messageDelivered(cMessage* msg);
+    void breakpointHit(const char* label, cModule* module);
+    void moduleCreated(cModule* module);
+    void moduleDeleted(cModule* module);
+    void moduleReparented(cModule* module, cModule* oldParent);
+    void connectionCreated(cGate* srcgate);
+    void connectionRemoved(cGate* srcgate);
+    void displayStringChanged(cGate* gate);
+    void displayStringChanged(cModule* module);
+    void backgroundDisplayStringChanged(cModule* module);
+    void bubble(cModule* module, const char* text);
+
+    // Queries.
+    cConfiguration* config();
+    cRNG* rng(int k);
+    int numRNGs();
+    // Applies the configured generator mapping to a new module.
+    void getRNGMappingFor(cModule* module);
+    // Whether the module belongs to this process's partition.
+    bool isModuleLocal(cModule* parent, const char* name, int index);
+    int getParsimProcId();
+    int getParsimNumPartitions();
+    unsigned long getUniqueNumber();
+    unsigned extraStackForEnvir();
+    bool idle();
+    int argCount();
+    char** argVector();
 };
 
 extern cEnvir ev;

@@ -1,0 +1,50 @@
+#include "environment/tzorvaapp.h"
+
+#include <cstdio>
+
+#include "environment/arglist.h"
+#include "kernel/cconfig.h"
+#include "kernel/cenvir.h"
+#include "kernel/cexception.h"
+#include "kernel/cobject.h"
+#include "kernel/crng.h"
+
+TZorvaApp::TZorvaApp(ArgList* args, cConfiguration* config) : config(config), args(args) {}
+
+TZorvaApp::~TZorvaApp()
+{
+    delete args;
+    delete config;
+    for (int i = 0; i < numRngs; i++)
+        delete rngs[i];
+    delete[] rngs;
+}
+
+void TZorvaApp::undisposedObject(cObject* obj)
+{
+    if (printUndisposed)
+        ::printf("undisposed: (%s) %s\n", obj->className(), obj->fullPath().c_str());
+}
+
+void TZorvaApp::displayError(cException* e)
+{
+    if (e->moduleID() == -1)
+        ev.printfmsg("Error: %s.", e->message());
+    else
+        ev.printfmsg("Error in module (%s) %s: %s.", e->moduleClassName(), e->moduleFullPath(), e->message());
+}
+
+void TZorvaApp::displayMessage(cException* e)
+{
+    if (e->moduleID() == -1)
+        ev.printfmsg("%s.", e->message());
+    else
+        ev.printfmsg("Module (%s) %s: %s.", e->moduleClassName(), e->moduleFullPath(), e->message());
+}
+
+cRNG* TZorvaApp::rng(int k)
+{
+    if (k < 0 || k >= numRngs)
+        throw new cRuntimeError("RNG index %d is out of range (num-rngs=%d, check the configuration)", k, numRngs);
+    return rngs[k];
+}

@@ -1,0 +1,74 @@
+// TZorvaApp: the abstract user interface object. The environment facade ev forwards to it every
+// notification, text output, prompt and query of the rest of the system. It owns the argument
+// list, the configuration and the random number generators.
+#ifndef ZRX_ENVIRONMENT_TZORVAAPP_H
+#define ZRX_ENVIRONMENT_TZORVAAPP_H
+
+#include <cstddef>
+
+#include "kernel/defs.h"
+
+class ArgList;
+class cConfiguration;
+class cRNG;
+class cGate;
+class cMessage;
+
+class TZorvaApp {
+protected:
+    bool initialized = false;
+    cConfiguration* config;
+    ArgList* args;
+    bool printUndisposed = false;
+    int numRngs = 0;
+    cRNG** rngs = nullptr;
+    unsigned long nextUniqueNumber = 0;
+
+public:
+    // Takes ownership of both.
+    TZorvaApp(ArgList* args, cConfiguration* config);
+    virtual ~TZorvaApp();
+    TZorvaApp(const TZorvaApp&) = delete;
+    TZorvaApp& operator=(const TZorvaApp&) = delete;
+
+    virtual int run() = 0;
+    virtual cConfiguration* getConfig() { return config; }
+
+    // Notifications; the base ignores them.
+    virtual void objectDeleted(cObject*) {}
+    virtual void messageSent(cMessage*, cGate*) {}
+    virtual void messageDelivered(cMessage*) {}
+    virtual void breakpointHit(const char*, cModule*) {}
+    virtual void moduleMethodCalled(cModule*, cModule*, const char*) {}
+    virtual void moduleCreated(cModule*) {}
+    virtual void moduleDeleted(cModule*) {}
+    virtual void moduleReparented(cModule*, cModule*) {}
+    virtual void connectionCreated(cGate*) {}
+    virtual void connectionRemoved(cGate*) {}
+    virtual void displayStringChanged(cModule*) {}
+    virtual void displayStringChanged(cGate*) {}
+    virtual void backgroundDisplayStringChanged(cModule*) {}
+    virtual void undisposedObject(cObject* obj);
+
+    virtual bool isGUI() = 0;
+    virtual void bubble(cModule*, const char*) {}
+    virtual void messageBox(const char* text) = 0;
+    virtual void sputn(const char* text, int length) = 0;
+    virtual void flush() = 0;
+    // Returns true when the user cancelled.
+    virtual bool gets(const char* prompt, char* buffer, int size) = 0;
+    // 1 yes, 0 no, negative when cancelled.
+    virtual int askYesNo(const char* question) = 0;
+    virtual unsigned extraStackForEnvir() { return 0; }
+    virtual unsigned long getUniqueNumber() { return nextUniqueNumber++; }
+    virtual bool memoryIsLow() { return false; }
+    virtual void displayError(cException* e);
+    virtual void displayMessage(cException* e);
+    virtual bool idle() { return false; }
+
+    ArgList* argList() const { return args; }
+    int numRNGs() const { return numRngs; }
+    cRNG* rng(int k);
+};
+
+#endif

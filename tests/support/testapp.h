@@ -1,0 +1,46 @@
+// A user interface for tests: records what ev hands it, answers prompts from a script, and
+// lets a test install generators. Installing it as ev.app and removing it is scoped.
+#ifndef ZRX_TESTS_SUPPORT_TESTAPP_H
+#define ZRX_TESTS_SUPPORT_TESTAPP_H
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "environment/tzorvaapp.h"
+
+class TestApp : public TZorvaApp {
+public:
+    std::string output;                 // what sputn received
+    std::vector<std::string> messages;  // what messageBox received
+    std::deque<std::string> replies;    // answers to gets(); running out means cancel
+    std::deque<int> yesNoAnswers;       // answers to askYesNo()
+    std::vector<cObject*> deleted;      // objects reported through objectDeleted
+    bool recordDeletions = false;
+
+    explicit TestApp(cConfiguration* config = nullptr);
+    ~TestApp() override;
+
+    // Takes ownership of the generators; they replace any earlier ones.
+    void setRNGs(const std::vector<cRNG*>& generators);
+    void setPrintUndisposed(bool on) { printUndisposed = on; }
+
+    int run() override { return 0; }
+    bool isGUI() override { return false; }
+    void messageBox(const char* text) override { messages.push_back(text); }
+    void sputn(const char* text, int length) override { output.append(text, length); }
+    void flush() override {}
+    bool gets(const char* prompt, char* buffer, int size) override;
+    int askYesNo(const char* question) override;
+    void objectDeleted(cObject* obj) override;
+};
+
+// Installs a TestApp as ev's user interface for its lifetime.
+class TestAppGuard {
+public:
+    TestApp* app;
+    explicit TestAppGuard(cConfiguration* config = nullptr);
+    ~TestAppGuard();
+};
+
+#endif
