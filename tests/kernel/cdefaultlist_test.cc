@@ -12,6 +12,10 @@
 
 namespace {
 
+// Constructed during static initialisation, whatever the order of files: the root list is
+// usable before its own translation unit has been initialised.
+cObject staticObject("static");
+
 // Restores the garbage-collection switch whatever a test does.
 struct GCGuard {
     bool saved = cDefaultList::doGC;
@@ -149,6 +153,14 @@ TEST(cDefaultList, GarbageCollectionDeletesEverything)
         nested->take(new cObject("deep"));
     }
     EXPECT_EQ(cObject::liveObjectCount(), live);
+}
+
+TEST(cDefaultList, ObjectsConstructedStaticallyLandInTheRootList)
+{
+    EXPECT_EQ(staticObject.owner(), &defaultList);
+    EXPECT_TRUE(defaultList.defaultListContains(&staticObject));
+    EXPECT_EQ(defaultList.owner(), nullptr);
+    EXPECT_EQ(staticObject.fullPath(), ".static");
 }
 
 TEST(cDefaultList, PackingOnlyWhenEmpty)
