@@ -3,6 +3,7 @@
 
 #include "kernel/cexception.h"
 #include "kernel/cobject.h"
+#include "kernel/onstartup.h"
 
 int main(int, char**)
 {
@@ -12,6 +13,7 @@ int main(int, char**)
     printf("See the license for distribution terms and warranty disclaimer\n");
     int r = 1;
     try {
+        ExecuteOnStartup::executeAll();
         // The environment facade's setup/run/shutdown arrive with the runtime environment;
         // until then there is no network to run.
         printf("No bundled example network is available yet.\n");

@@ -92,7 +92,7 @@ TEST(cException, CodesMessagesAndContext)
         EXPECT_STREQ(e.message(), "value 42");
         EXPECT_EQ(e.moduleID(), 7);
         EXPECT_STREQ(e.moduleClassName(), "TestModule");
-        EXPECT_STREQ(e.moduleFullPath(), ".mod");
+        EXPECT_STREQ(e.moduleFullPath(), "mod");  // no parent module: the full name alone
 
         cRuntimeError coded(eSCHPAST, "cMessage", "msg", 1.5);
         EXPECT_EQ(coded.errorCode(), 49);
@@ -100,7 +100,7 @@ TEST(cException, CodesMessagesAndContext)
 
         cException copy(coded);
         EXPECT_STREQ(copy.message(), coded.message());
-        EXPECT_STREQ(copy.moduleFullPath(), ".mod");
+        EXPECT_STREQ(copy.moduleFullPath(), "mod");
     }
     cTerminationException t(eENDSIM);
     EXPECT_EQ(t.errorCode(), 34);
@@ -216,7 +216,7 @@ TEST(FreeFunctions, ErrorTerminateWarning)
         zrx_warning(eNEGDELAY);
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "\n<!> careful 1.\n\n\n<!> Module .m: Delay time less than zero.\n\n");
+              "\n<!> careful 1.\n\n\n<!> Module m: Delay time less than zero.\n\n");
 }
 
 using ExceptionDeathTest = testing::Test;
