@@ -15,30 +15,30 @@ namespace {
 
 enum AttrKind { KIND_STRING, KIND_BOOL, KIND_ENUM };
 
-struct AttrSpec {
+struct AttrRow {
     const char* name;
     AttrKind kind;
     const char* defaultValue;
     std::vector<const char*> words; // enumerations only
 };
 
-struct ElementSpec {
+struct ElementRow {
     int code;
     int codeConstant;
     const char* tag;
     const char* className;
     bool (*isOfClass)(const NEDElement*);
-    std::vector<AttrSpec> attrs;
+    std::vector<AttrRow> attrs;
 };
 
-#define STR(name, def) AttrSpec{name, KIND_STRING, def, {}}
-#define BOOL(name, def) AttrSpec{name, KIND_BOOL, def, {}}
-#define ENUM(name, def, ...) AttrSpec{name, KIND_ENUM, def, __VA_ARGS__}
+#define STR(name, def) AttrRow{name, KIND_STRING, def, {}}
+#define BOOL(name, def) AttrRow{name, KIND_BOOL, def, {}}
+#define ENUM(name, def, ...) AttrRow{name, KIND_ENUM, def, __VA_ARGS__}
 #define ROW(code, constant, tag, cls, ...)                                                                           \
-    ElementSpec{code, constant, tag, #cls, [](const NEDElement* e) { return dynamic_cast<const cls*>(e) != nullptr; }, \
+    ElementRow{code, constant, tag, #cls, [](const NEDElement* e) { return dynamic_cast<const cls*>(e) != nullptr; }, \
                 __VA_ARGS__}
 
-const std::vector<ElementSpec> schemaTable = {
+const std::vector<ElementRow> schemaTable = {
     ROW(0, NED_NED_FILES, "ned-files", NedFilesNode, {}),
     ROW(1, NED_NED_FILE, "ned-file", NedFileNode, {STR("filename", ""), STR("source-code", ""), STR("preferred-indent", "4"), STR("banner-comment", "")}),
     ROW(2, NED_IMPORT, "import", ImportNode, {STR("banner-comment", ""), STR("right-comment", "\n")}),
@@ -97,7 +97,7 @@ std::unique_ptr<NEDElement> create(int code)
     return std::unique_ptr<NEDElement>(NEDElementFactory::getInstance()->createElement(code));
 }
 
-std::string testName(const testing::TestParamInfo<ElementSpec>& info)
+std::string testName(const testing::TestParamInfo<ElementRow>& info)
 {
     std::string name = info.param.tag;
     for (char& c : name)
@@ -106,7 +106,7 @@ std::string testName(const testing::TestParamInfo<ElementSpec>& info)
     return name;
 }
 
-class NEDElementSchema : public testing::TestWithParam<ElementSpec> {};
+class NEDElementSchema : public testing::TestWithParam<ElementRow> {};
 
 TEST(NEDElementSchemaTable, CoversEveryTagCodeInOrder)
 {
@@ -117,19 +117,19 @@ TEST(NEDElementSchemaTable, CoversEveryTagCodeInOrder)
 
 TEST_P(NEDElementSchema, FactoryCreatesTheClassByCodeAndByName)
 {
-    const ElementSpec& spec = GetParam();
-    EXPECT_EQ(spec.codeConstant, spec.code);
+    const ElementRow& row = GetParam();
+    EXPECT_EQ(row.codeConstant, row.code);
 
-    std::unique_ptr<NEDElement> byCode = create(spec.code);
+    std::unique_ptr<NEDElement> byCode = create(row.code);
     ASSERT_TRUE(byCode);
-    EXPECT_TRUE(spec.isOfClass(byCode.get())) << "expected " << spec.className;
-    EXPECT_STREQ(byCode->getTagName(), spec.tag);
-    EXPECT_EQ(byCode->getTagCode(), spec.code);
+    EXPECT_TRUE(row.isOfClass(byCode.get())) << "expected " << row.className;
+    EXPECT_STREQ(byCode->getTagName(), row.tag);
+    EXPECT_EQ(byCode->getTagCode(), row.code);
 
-    std::unique_ptr<NEDElement> byName(NEDElementFactory::getInstance()->createElement(spec.tag));
+    std::unique_ptr<NEDElement> byName(NEDElementFactory::getInstance()->createElement(row.tag));
     ASSERT_TRUE(byName);
-    EXPECT_TRUE(spec.isOfClass(byName.get())) << "expected " << spec.className;
-    EXPECT_EQ(byName->getTagCode(), spec.code);
+    EXPECT_TRUE(row.isOfClass(byName.get())) << "expected " << row.className;
+    EXPECT_EQ(byName->getTagCode(), row.code);
 
     EXPECT_EQ(byName->getParent(), nullptr);
     EXPECT_EQ(byName->getFirstChild(), nullptr);
@@ -138,12 +138,12 @@ TEST_P(NEDElementSchema, FactoryCreatesTheClassByCodeAndByName)
 
 TEST_P(NEDElementSchema, AttributesInTableOrderWithTheirDefaults)
 {
-    const ElementSpec& spec = GetParam();
-    std::unique_ptr<NEDElement> e = create(spec.code);
-    int n = static_cast<int>(spec.attrs.size());
+    const ElementRow& row = GetParam();
+    std::unique_ptr<NEDElement> e = create(row.code);
+    int n = static_cast<int>(row.attrs.size());
     ASSERT_EQ(e->getNumAttributes(), n);
     for (int k = 0; k < n; k++) {
-        const AttrSpec& attr = spec.attrs[k];
+        const AttrRow& attr = row.attrs[k];
         SCOPED_TRACE(attr.name);
         EXPECT_STREQ(e->getAttributeName(k), attr.name);
         EXPECT_EQ(e->lookupAttribute(attr.name), k);
@@ -162,9 +162,9 @@ TEST_P(NEDElementSchema, AttributesInTableOrderWithTheirDefaults)
 
 TEST_P(NEDElementSchema, AttributeTextsRoundTrip)
 {
-    const ElementSpec& spec = GetParam();
-    std::unique_ptr<NEDElement> e = create(spec.code);
-    for (const AttrSpec& attr : spec.attrs) {
+    const ElementRow& row = GetParam();
+    std::unique_ptr<NEDElement> e = create(row.code);
+    for (const AttrRow& attr : row.attrs) {
         SCOPED_TRACE(attr.name);
         switch (attr.kind) {
         case KIND_STRING:
@@ -191,9 +191,9 @@ TEST_P(NEDElementSchema, AttributeTextsRoundTrip)
 
 TEST_P(NEDElementSchema, BadBoolAndEnumTextsThrowAndChangeNothing)
 {
-    const ElementSpec& spec = GetParam();
-    std::unique_ptr<NEDElement> e = create(spec.code);
-    for (const AttrSpec& attr : spec.attrs) {
+    const ElementRow& row = GetParam();
+    std::unique_ptr<NEDElement> e = create(row.code);
+    for (const AttrRow& attr : row.attrs) {
         SCOPED_TRACE(attr.name);
         if (attr.kind == KIND_STRING)
             continue;
@@ -221,8 +221,8 @@ TEST_P(NEDElementSchema, BadBoolAndEnumTextsThrowAndChangeNothing)
 
 TEST_P(NEDElementSchema, UnknownAttributeNameReadsNullAndSetsNothing)
 {
-    const ElementSpec& spec = GetParam();
-    std::unique_ptr<NEDElement> e = create(spec.code);
+    const ElementRow& row = GetParam();
+    std::unique_ptr<NEDElement> e = create(row.code);
     std::vector<std::string> before;
     for (int k = 0; k < e->getNumAttributes(); k++)
         before.push_back(e->getAttribute(k));
