@@ -11,22 +11,9 @@
 #include "kernel/cexception.h"
 #include "kernel/cvisitor.h"
 #include "testcommbuffer.h"
+#include "testutil.h"
 
 namespace {
-
-template <typename F>
-std::string errorOf(F f)
-{
-    try {
-        f();
-    }
-    catch (cException* e) {
-        std::string m = e->message();
-        delete e;
-        return m;
-    }
-    return "(no error)";
-}
 
 const char* const DELETE_REFUSAL =
     "Object B is currently in (cArray).arr, it cannot be deleted. If this error occurs inside cArray, it needs to be "

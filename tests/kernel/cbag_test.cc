@@ -9,22 +9,9 @@
 
 #include "kernel/cexception.h"
 #include "testcommbuffer.h"
+#include "testutil.h"
 
 namespace {
-
-template <typename F>
-std::string errorOf(F f)
-{
-    try {
-        f();
-    }
-    catch (cException* e) {
-        std::string m = e->message();
-        delete e;
-        return m;
-    }
-    return "(no error)";
-}
 
 int intAt(const cBag& bag, int m)
 {

@@ -9,6 +9,7 @@
 #include "kernel/cexception.h"
 #include "kernelfixtures.h"
 #include "testcommbuffer.h"
+#include "testutil.h"
 
 // A hard owner as the base class defines it: keeps the object only through its own pointer.
 // Outside the anonymous namespace so that error texts show its plain class name.
@@ -33,20 +34,6 @@ public:
 namespace {
 
 class NoDup : public cPolymorphic {};
-
-template <typename F>
-std::string errorOf(F f)
-{
-    try {
-        f();
-    }
-    catch (cException* e) {
-        std::string m = e->message();
-        delete e;
-        return m;
-    }
-    return "(no error)";
-}
 
 TEST(cObjectNames, InlineHeapAndSelfAssignment)
 {

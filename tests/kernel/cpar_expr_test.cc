@@ -10,23 +10,11 @@
 #include "kernel/cdefaultlist.h"
 #include "kernel/cexception.h"
 #include "kernel/cpar.h"
+#include "testutil.h"
 
 namespace {
 
 typedef cPar::ExprElem Elem;
-
-template <typename F> std::string errorOf(F f)
-{
-    try {
-        f();
-    }
-    catch (cException* e) {
-        std::string m = e->message();
-        delete e;
-        return m;
-    }
-    return "(no error)";
-}
 
 Elem num(double d, char type = 'D')
 {

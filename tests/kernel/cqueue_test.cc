@@ -11,22 +11,9 @@
 #include "kernel/cexception.h"
 #include "kernel/cvisitor.h"
 #include "testcommbuffer.h"
+#include "testutil.h"
 
 namespace {
-
-template <typename F>
-std::string errorOf(F f)
-{
-    try {
-        f();
-    }
-    catch (cException* e) {
-        std::string m = e->message();
-        delete e;
-        return m;
-    }
-    return "(no error)";
-}
 
 // Names from the head to the tail, walking the links toward the tail.
 std::vector<std::string> headToTail(const cQueue& q)

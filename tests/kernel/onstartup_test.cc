@@ -9,6 +9,7 @@
 #include "kernel/cexception.h"
 #include "kernel/ctypes.h"
 #include "kernelfixtures.h"
+#include "testutil.h"
 
 namespace {
 
@@ -36,20 +37,6 @@ void runFailing()
 {
     runLog.push_back("F");
     throw new cRuntimeError("registration failed");
-}
-
-template <typename F>
-std::string errorOf(F f)
-{
-    try {
-        f();
-    }
-    catch (cException* e) {
-        std::string m = e->message();
-        delete e;
-        return m;
-    }
-    return "(no error)";
 }
 
 class ExecuteOnStartupTest : public ::testing::Test {

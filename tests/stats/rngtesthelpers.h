@@ -1,5 +1,5 @@
-// Shared by the generator and distribution tests: the message of a raised error, and a
-// generator that hands out a scripted list of uniform numbers and records what was asked of it.
+// Shared by the generator and distribution tests: a generator that hands out a scripted list
+// of uniform numbers and records what was asked of it.
 #ifndef ZRX_TESTS_STATS_RNGTESTHELPERS_H
 #define ZRX_TESTS_STATS_RNGTESTHELPERS_H
 
@@ -9,19 +9,7 @@
 
 #include "kernel/cexception.h"
 #include "kernel/crng.h"
-
-template <typename F> std::string errorOf(F f)
-{
-    try {
-        f();
-    }
-    catch (cException* e) {
-        std::string m = e->message();
-        delete e;
-        return m;
-    }
-    return "(no error)";
-}
+#include "testutil.h"
 
 // Running out of script raises an error, so that a function drawing more than expected (or
 // looping forever) fails the test instead of hanging it.

@@ -1,0 +1,52 @@
+#include "kernel/ccoroutine.h"
+
+zrx_Fiber* cCoroutine::lpMainFiber = nullptr;
+
+void cCoroutine::init(unsigned, unsigned)
+{
+    lpMainFiber = zrx_fiberMain();
+}
+
+void cCoroutine::switchTo(cCoroutine* coroutine)
+{
+    zrx_fiberSwitch(coroutine->fiber);
+}
+
+void cCoroutine::switchToMain()
+{
+    zrx_fiberSwitch(lpMainFiber);
+}
+
+cCoroutine::~cCoroutine()
+{
+    zrx_fiberDelete(fiber);
+}
+
+bool cCoroutine::setup(Function function, void* argument, unsigned stackSize)
+{
+    if (fiber)
+        return false;
+    // A coroutine made before the user interface's set-up (as in tests) still needs a way back.
+    if (!lpMainFiber)
+        init(0, 0);
+    fiber = zrx_fiberCreate(function, argument, stackSize);
+    if (!fiber)
+        return false;
+    stacksize = stackSize;
+    return true;
+}
+
+bool cCoroutine::stackOverflow() const
+{
+    return false;
+}
+
+unsigned cCoroutine::stackSize() const
+{
+    return stacksize;
+}
+
+unsigned cCoroutine::stackUsage() const
+{
+    return 0;
+}

@@ -1,0 +1,63 @@
+// cCoroutine: the execution context of an activity() module, a fiber with a stack of its own
+// (platform/fiber.h) that runs one function and takes turns with the main fiber and the other
+// coroutines. Control moves only by switchTo and switchToMain. A coroutine owns its fiber and
+// the fiber's stack; the main fiber belongs to the thread.
+//
+// The function given to setup must not return and must not let exceptions escape: the
+// simple module's coroutine body catches everything and hands errors to the main coroutine
+// itself. Should an exception escape anyway, the fiber stops it at its base and passes it to
+// the platform's escape handler (zrx_fiberSetEscapeHandler), which by default reports it and
+// ends the process; a function that returns hands control to the main fiber for good.
+//
+// A suspended coroutine can be deleted: its stack is freed without being unwound, so code
+// that needs destructors on that stack to run switches in first and lets the coroutine unwind
+// itself with an exception that its function catches.
+#ifndef ZRX_KERNEL_CCOROUTINE_H
+#define ZRX_KERNEL_CCOROUTINE_H
+
+#include "platform/fiber.h"
+
+class cCoroutine {
+public:
+    typedef void (*Function)(void* argument);
+
+protected:
+    zrx_Fiber* fiber = nullptr; // null until setup succeeds
+    unsigned stacksize = 0;     // as asked for in setup; the stack itself may be larger
+
+    static zrx_Fiber* lpMainFiber;
+
+public:
+    // Makes the calling thread the main fiber. The sizes are accepted for compatibility and
+    // not used: stacks are mapped one by one as coroutines are set up.
+    static void init(unsigned totalStack, unsigned mainStack);
+
+    // Suspends the executing coroutine (or the main fiber) and resumes the given one. Nothing
+    // happens for a coroutine without a fiber.
+    static void switchTo(cCoroutine* coroutine);
+
+    // Suspends the executing coroutine and resumes the main fiber; nothing on the main fiber.
+    static void switchToMain();
+
+    cCoroutine() = default;
+    virtual ~cCoroutine();
+
+    // Copying would share the fiber, which only one owner may delete.
+    cCoroutine(const cCoroutine&) = delete;
+    cCoroutine& operator=(const cCoroutine&) = delete;
+
+    // Creates the fiber that calls function(argument) when first switched to, with a stack
+    // of at least stackSize bytes; false when no stack can be had, or when this coroutine
+    // has been set up already.
+    bool setup(Function function, void* argument, unsigned stackSize);
+
+    // An overflow faults on the guard region below the stack instead of being detected after
+    // the fact, so this is never true.
+    virtual bool stackOverflow() const;
+    // The size given to setup.
+    virtual unsigned stackSize() const;
+    // Not measured: always 0.
+    virtual unsigned stackUsage() const;
+};
+
+#endif

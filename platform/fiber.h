@@ -1,0 +1,60 @@
+// Fibers: execution contexts with stacks of their own that take turns on one thread. Control
+// moves only by explicit switches; a switch saves a few registers and jumps (no system call,
+// no allocation). The thread's own stack is the main fiber, which always exists; every other
+// fiber owns a guard-paged stack (platform/fiberstack.h) and is deleted by its creator.
+//
+// Each fiber keeps its own record of exceptions being handled, so a fiber that switches away
+// inside a catch block or during unwinding does not disturb the others. In the sanitizer
+// build, every switch is announced to AddressSanitizer, so that stacks are told apart.
+//
+// A fiber's function should not let exceptions escape: nothing can unwind past the base of
+// a fiber's stack. The fiber catches what escapes anyway and hands it to the escape handler;
+// without one the process ends with a message. When the function returns, or its escape has
+// been handled, the fiber is finished and control goes to the main fiber for good.
+//
+// Single-threaded: all fibers belong to the thread that runs the simulation.
+#ifndef ZRX_PLATFORM_FIBER_H
+#define ZRX_PLATFORM_FIBER_H
+
+#include <cstddef>
+#include <exception>
+
+#include "platform/fiberstack.h"
+
+struct zrx_Fiber;
+
+typedef void (*zrx_FiberFunction)(void* argument);
+// Called on the failing fiber with the function's argument and what escaped from it.
+typedef void (*zrx_FiberEscapeHandler)(void* argument, std::exception_ptr escaped);
+
+// The thread's own context; switching to it returns to the code that started the fibers.
+zrx_Fiber* zrx_fiberMain();
+
+// The fiber that is executing now.
+zrx_Fiber* zrx_fiberCurrent();
+
+// A fiber that calls function(argument) when first switched to, on a stack of at least
+// stackSize bytes; null when no stack can be had.
+zrx_Fiber* zrx_fiberCreate(zrx_FiberFunction function, void* argument, size_t stackSize);
+
+// Frees a suspended, never started or finished fiber and its stack without running anything
+// on it (code that needs its stack unwound must do that first). Nothing for null or the main
+// fiber; deleting the executing fiber ends the process.
+void zrx_fiberDelete(zrx_Fiber* fiber);
+
+// Suspends the executing fiber and resumes the given one; returns when some fiber switches
+// back. Switching to the executing fiber or to null does nothing; to a finished fiber ends
+// the process.
+void zrx_fiberSwitch(zrx_Fiber* to);
+
+// Whether the fiber's function has returned or let an exception escape.
+bool zrx_fiberFinished(const zrx_Fiber* fiber);
+
+// The fiber's stack; null for the main fiber.
+const zrx_FiberStack* zrx_fiberStack(const zrx_Fiber* fiber);
+
+// Installs the handler for exceptions that escape a fiber's function (null: report and end
+// the process); returns the previous one.
+zrx_FiberEscapeHandler zrx_fiberSetEscapeHandler(zrx_FiberEscapeHandler handler);
+
+#endif

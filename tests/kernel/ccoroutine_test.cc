@@ -1,0 +1,248 @@
+#include "kernel/ccoroutine.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "kernel/cexception.h"
+#include "platform/guardtrap.h"
+
+namespace {
+
+// A stand-in for the simple module's coroutine body: blocks in a receive-like loop and, when
+// a clean-up is requested, unwinds its stack with the kernel's clean-up exception, catches it
+// at the base and hands control back for good.
+struct Blocking {
+    bool cleanupRequested = false;
+    int wakeups = 0;
+    int localsDestroyed = 0;
+    std::string trace;
+};
+
+struct Local {
+    Blocking* blocking;
+    ~Local() { ++blocking->localsDestroyed; }
+};
+
+void waitForMessage(Blocking* blocking)
+{
+    Local inner{blocking};
+    cCoroutine::switchToMain();
+    ++blocking->wakeups;
+    if (blocking->cleanupRequested)
+        throw new cStackCleanupException();
+}
+
+void blockingBody(void* argument)
+{
+    Blocking* blocking = static_cast<Blocking*>(argument);
+    try {
+        Local outer{blocking};
+        for (;;)
+            waitForMessage(blocking);
+    }
+    catch (cStackCleanupException* e) {
+        delete e;
+        blocking->trace += "unwound;";
+    }
+    for (;;)
+        cCoroutine::switchToMain();
+}
+
+TEST(cCoroutine, WithoutSetupThereIsNoStackAndNothingToSwitchTo)
+{
+    cCoroutine coroutine;
+    EXPECT_EQ(coroutine.stackSize(), 0u);
+    EXPECT_FALSE(coroutine.stackOverflow());
+    EXPECT_EQ(coroutine.stackUsage(), 0u);
+    cCoroutine::switchTo(&coroutine); // returns at once
+    cCoroutine::switchToMain();       // already on the main fiber
+}
+
+TEST(cCoroutine, SetupReportsTheSizeAskedForAndRunsNothingYet)
+{
+    cCoroutine::init(0, 0);
+    Blocking blocking;
+    cCoroutine coroutine;
+    ASSERT_TRUE(coroutine.setup(blockingBody, &blocking, 12345));
+    EXPECT_EQ(coroutine.stackSize(), 12345u);
+    EXPECT_FALSE(coroutine.stackOverflow());
+    EXPECT_EQ(coroutine.stackUsage(), 0u);
+    EXPECT_EQ(blocking.wakeups, 0);
+    EXPECT_EQ(blocking.localsDestroyed, 0);
+
+    // A second setup would orphan the first fiber.
+    EXPECT_FALSE(coroutine.setup(blockingBody, &blocking, 999));
+    EXPECT_EQ(coroutine.stackSize(), 12345u);
+}
+
+TEST(cCoroutine, SwitchesTakeTurnsWithTheMainFiber)
+{
+    Blocking blocking;
+    cCoroutine coroutine;
+    ASSERT_TRUE(coroutine.setup(blockingBody, &blocking, 16384));
+    cCoroutine::switchTo(&coroutine);
+    EXPECT_EQ(blocking.wakeups, 0); // started and blocked in its first wait
+    cCoroutine::switchTo(&coroutine);
+    cCoroutine::switchTo(&coroutine);
+    EXPECT_EQ(blocking.wakeups, 2);
+    EXPECT_EQ(blocking.localsDestroyed, 2); // the inner local of each finished wait
+}
+
+TEST(cCoroutine, ASuspendedCoroutineUnwindsWithAnExceptionBeforeDeletion)
+{
+    Blocking blocking;
+    cCoroutine* coroutine = new cCoroutine;
+    ASSERT_TRUE(coroutine->setup(blockingBody, &blocking, 16384));
+    cCoroutine::switchTo(coroutine);
+    cCoroutine::switchTo(coroutine);
+    int destroyedBefore = blocking.localsDestroyed;
+
+    blocking.cleanupRequested = true;
+    cCoroutine::switchTo(coroutine);
+    EXPECT_EQ(blocking.trace, "unwound;");
+    EXPECT_EQ(blocking.localsDestroyed, destroyedBefore + 2); // inner and outer locals
+    EXPECT_EQ(std::current_exception(), nullptr);
+    delete coroutine;
+
+    // The stack is gone but everything else goes on.
+    Blocking next;
+    cCoroutine other;
+    ASSERT_TRUE(other.setup(blockingBody, &next, 16384));
+    cCoroutine::switchTo(&other);
+    cCoroutine::switchTo(&other);
+    EXPECT_EQ(next.wakeups, 1);
+}
+
+TEST(cCoroutine, DeletingAStartedButBlockedCoroutineWithoutUnwindingFreesIt)
+{
+    Blocking blocking;
+    cCoroutine* coroutine = new cCoroutine;
+    ASSERT_TRUE(coroutine->setup(blockingBody, &blocking, 16384));
+    cCoroutine::switchTo(coroutine);
+    delete coroutine;
+    EXPECT_EQ(blocking.localsDestroyed, 0); // nothing runs on a deleted coroutine
+}
+
+// Coroutines hand control to each other directly, as after a clean-up that returns to the
+// module that requested it.
+struct Relay {
+    cCoroutine* next = nullptr;
+    std::string* trace;
+    char name;
+};
+
+void relayBody(void* argument)
+{
+    Relay* relay = static_cast<Relay*>(argument);
+    for (;;) {
+        *relay->trace += relay->name;
+        if (relay->next)
+            cCoroutine::switchTo(relay->next);
+        else
+            cCoroutine::switchToMain();
+    }
+}
+
+TEST(cCoroutine, CoroutinesSwitchToEachOther)
+{
+    std::string trace;
+    Relay first{nullptr, &trace, '1'}, second{nullptr, &trace, '2'};
+    cCoroutine a, b;
+    ASSERT_TRUE(a.setup(relayBody, &first, 8192));
+    ASSERT_TRUE(b.setup(relayBody, &second, 8192));
+    first.next = &b;
+    cCoroutine::switchTo(&a);
+    EXPECT_EQ(trace, "12");
+    cCoroutine::switchTo(&a);
+    EXPECT_EQ(trace, "1212");
+    first.next = nullptr;
+    cCoroutine::switchTo(&b);
+    cCoroutine::switchTo(&a);
+    EXPECT_EQ(trace, "121221");
+}
+
+void returnAtOnce(void* argument)
+{
+    *static_cast<bool*>(argument) = true;
+}
+
+TEST(cCoroutine, AFunctionThatReturnsHandsControlBackToMain)
+{
+    bool ran = false;
+    cCoroutine coroutine;
+    ASSERT_TRUE(coroutine.setup(returnAtOnce, &ran, 4096));
+    cCoroutine::switchTo(&coroutine);
+    EXPECT_TRUE(ran);
+}
+
+void failingBody(void*)
+{
+    throw new cRuntimeError("unhandled in activity");
+}
+
+TEST(cCoroutineDeathTest, AnExceptionEscapingTheFunctionIsReportedAndEndsTheProcess)
+{
+    cCoroutine coroutine;
+    ASSERT_TRUE(coroutine.setup(failingBody, nullptr, 16384));
+    EXPECT_DEATH(cCoroutine::switchTo(&coroutine), "exception escaped the function of a fiber: cRuntimeError\\*");
+}
+
+volatile bool keepRecursing = true;
+
+size_t recurse(size_t depth)
+{
+    volatile char frame[2048];
+    frame[0] = static_cast<char>(depth);
+    if (!keepRecursing)
+        return frame[0];
+    return recurse(depth + 1) + frame[0];
+}
+
+void overflowBody(void*)
+{
+    trapGuardFaults(*zrx_fiberStack(zrx_fiberCurrent()));
+    recurse(0);
+}
+
+TEST(cCoroutineDeathTest, StackOverflowFaultsOnTheGuardRegion)
+{
+    cCoroutine coroutine;
+    ASSERT_TRUE(coroutine.setup(overflowBody, nullptr, 16384));
+    EXPECT_EXIT(cCoroutine::switchTo(&coroutine), testing::ExitedWithCode(GUARD_FAULT_EXIT), "");
+}
+
+#if !ZRX_SANITIZE
+// Under an address-space limit a large stack cannot be mapped; the coroutine is left without
+// a fiber and can be set up again with a size that fits.
+[[noreturn]] void setUpUnderAddressSpaceLimit()
+{
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 512u << 20;
+    setrlimit(RLIMIT_AS, &limit);
+    bool ran = false;
+    cCoroutine coroutine;
+    bool refused = !coroutine.setup(returnAtOnce, &ran, 1u << 30);
+    bool empty = coroutine.stackSize() == 0;
+    cCoroutine::switchTo(&coroutine);
+    bool nothingRan = !ran;
+    bool retried = coroutine.setup(returnAtOnce, &ran, 16384);
+    cCoroutine::switchTo(&coroutine);
+    _exit(refused && empty && nothingRan && retried && ran ? 0 : 1);
+}
+#endif
+
+TEST(cCoroutineDeathTest, FailedSetupLeavesNoFiberAndCanBeRetried)
+{
+#if ZRX_SANITIZE
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit would leave";
+#else
+    EXPECT_EXIT(setUpUnderAddressSpaceLimit(), testing::ExitedWithCode(0), "");
+#endif
+}
+
+} // namespace

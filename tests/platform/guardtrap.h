@@ -1,0 +1,55 @@
+// For death tests of stack overflows: a SIGSEGV/SIGBUS handler, running on a stack of its own,
+// that ends the process with GUARD_FAULT_EXIT when the faulting address lies in the given
+// range and with OTHER_FAULT_EXIT otherwise, so a test can tell a fault on a stack's guard
+// region from any other crash.
+#ifndef ZRX_TESTS_PLATFORM_GUARDTRAP_H
+#define ZRX_TESTS_PLATFORM_GUARDTRAP_H
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+#include "platform/fiberstack.h"
+
+constexpr int GUARD_FAULT_EXIT = 71;
+constexpr int OTHER_FAULT_EXIT = 72;
+
+inline const char*& guardTrapLow()
+{
+    static const char* low = nullptr;
+    return low;
+}
+
+inline const char*& guardTrapHigh()
+{
+    static const char* high = nullptr;
+    return high;
+}
+
+inline void guardTrapHandler(int, siginfo_t* info, void*)
+{
+    const char* address = static_cast<const char*>(info->si_addr);
+    bool inGuard = address >= guardTrapLow() && address < guardTrapHigh();
+    _exit(inGuard ? GUARD_FAULT_EXIT : OTHER_FAULT_EXIT);
+}
+
+// Arms the trap for the guard region of the given stack.
+inline void trapGuardFaults(const zrx_FiberStack& stack)
+{
+    guardTrapLow() = stack.base;
+    guardTrapHigh() = stack.limit;
+    static char handlerStack[256 * 1024];
+    stack_t alternate = {};
+    alternate.ss_sp = handlerStack;
+    alternate.ss_size = sizeof handlerStack;
+    sigaltstack(&alternate, nullptr);
+    struct sigaction action = {};
+    action.sa_sigaction = guardTrapHandler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, nullptr);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
+#endif
