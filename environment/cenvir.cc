@@ -109,9 +109,10 @@ void cEnvir::printfmsg(const char* fmt, ...)
 
 //--- prompts ---
 
+// Without a user interface nobody can answer: that is a cancellation, not a crash.
 bool cEnvir::gets(const char* prompt, char* buf, int len)
 {
-    if (app->gets(prompt, buf, len))
+    if (!app || app->gets(prompt, buf, len))
         throw new cRuntimeError(eCANCEL);
     return true;
 }
@@ -119,7 +120,7 @@ bool cEnvir::gets(const char* prompt, char* buf, int len)
 std::string cEnvir::gets(const char* prompt, const char* defaultReply)
 {
     snprintf(textbuf, sizeof(textbuf), "%s", defaultReply ? defaultReply : "");
-    if (app->gets(prompt, textbuf, sizeof(textbuf) - 1))
+    if (!app || app->gets(prompt, textbuf, sizeof(textbuf) - 1))
         throw new cRuntimeError(eCANCEL);
     return textbuf;
 }
@@ -130,7 +131,7 @@ bool cEnvir::askYesNo(const char* fmt, ...)
     va_start(va, fmt);
     vsnprintf(textbuf, sizeof(textbuf), fmt, va);
     va_end(va);
-    int answer = app->askYesNo(textbuf);
+    int answer = app ? app->askYesNo(textbuf) : -1;
     if (answer < 0)
         throw new cRuntimeError(eCANCEL);
     return answer != 0;
@@ -235,6 +236,16 @@ void cEnvir::bubble(cModule* module, const char* text)
 //--- queries ---
 
 cConfiguration* cEnvir::config() { return app ? app->getConfig() : nullptr; }
+
+std::string cEnvir::getParameter(int run, const char* fullPath)
+{
+    return app ? app->getParameter(run, fullPath) : std::string();
+}
+
+bool cEnvir::getParameterUseDefault(int run, const char* fullPath)
+{
+    return app && app->getParameterUseDefault(run, fullPath);
+}
 
 cRNG* cEnvir::rng(int k)
 {

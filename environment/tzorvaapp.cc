@@ -9,6 +9,17 @@
 #include "kernel/cobject.h"
 #include "kernel/crng.h"
 
+namespace {
+
+std::string runSectionName(int run)
+{
+    char buf[32];
+    snprintf(buf, sizeof(buf), "Run %d", run);
+    return buf;
+}
+
+} // namespace
+
 TZorvaApp::TZorvaApp(ArgList* args, cConfiguration* config) : config(config), args(args) {}
 
 TZorvaApp::~TZorvaApp()
@@ -40,6 +51,24 @@ void TZorvaApp::displayMessage(cException* e)
         ev.printfmsg("%s.", e->message());
     else
         ev.printfmsg("Module (%s) %s: %s.", e->moduleClassName(), e->moduleFullPath(), e->message());
+}
+
+std::string TZorvaApp::getParameter(int run, const char* fullPath)
+{
+    cConfiguration* cfg = getConfig();
+    if (!cfg)
+        return "";
+    const char* value = cfg->getAsCustom2(runSectionName(run).c_str(), "Parameters", fullPath, "");
+    return value ? value : "";
+}
+
+bool TZorvaApp::getParameterUseDefault(int run, const char* fullPath)
+{
+    cConfiguration* cfg = getConfig();
+    if (!cfg)
+        return false;
+    std::string key = std::string(fullPath) + ".use-default";
+    return cfg->getAsBool2(runSectionName(run).c_str(), "Parameters", key.c_str(), false);
 }
 
 cRNG* TZorvaApp::rng(int k)

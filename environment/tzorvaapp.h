@@ -5,6 +5,7 @@
 #define ZRX_ENVIRONMENT_TZORVAAPP_H
 
 #include <cstddef>
+#include <string>
 
 #include "kernel/defs.h"
 
@@ -32,6 +33,10 @@ public:
     TZorvaApp& operator=(const TZorvaApp&) = delete;
 
     virtual int run() = 0;
+    // The configured text of a module parameter ("" when none), looked up in the run's section,
+    // then in [Parameters]; and its ".use-default" flag, looked up the same way.
+    virtual std::string getParameter(int run, const char* fullPath);
+    virtual bool getParameterUseDefault(int run, const char* fullPath);
     virtual cConfiguration* getConfig() { return config; }
 
     // Notifications; the base ignores them.

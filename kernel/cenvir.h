@@ -64,7 +64,7 @@ public:
     // Shown even while disabled: a message box, or "\n<!> %s\n\n" on standard output.
     void printfmsg(const char* fmt, ...) ZRX_PRINTF_ATTR(2, 3);
 
-    // Prompts; cancellation raises error 30 ("Simulation cancelled").
+    // Prompts; cancellation, or having no user interface, raises error 30 ("Simulation cancelled").
     bool gets(const char* prompt, char* buf, int len);
     std::string gets(const char* prompt, const char* defaultReply = nullptr);
     bool askYesNo(const char* fmt, ...) ZRX_PRINTF_ATTR(2, 3);
@@ -88,6 +88,10 @@ public:
 
     // Queries.
     cConfiguration* config();
+    // The configured text of a module parameter, "" when none is configured.
+    std::string getParameter(int run, const char* fullPath);
+    // Whether an unconfigured module parameter keeps its current value as its default.
+    bool getParameterUseDefault(int run, const char* fullPath);
     cRNG* rng(int k);
     int numRNGs();
     // Applies the configured generator mapping to a new module.

@@ -5,12 +5,15 @@
 // to another cPar that then receives every read and write. A parameter owns its long strings,
 // expressions (with the parameters they hold), duplicated pointer blocks and, when it took them,
 // its objects; it is a hard owner of those objects. Numeric reads convert between the numeric
-// types and never allocate.
+// types and never allocate. A value still marked as input is read in (configuration, default,
+// user) by the first getter that needs it. Values are parsed from and shown as text.
 #ifndef ZRX_KERNEL_CPAR_H
 #define ZRX_KERNEL_CPAR_H
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "kernel/cobject.h"
 #include "kernel/ctypes.h"
@@ -87,6 +90,9 @@ private:
 
     cPar* lastInChain();
     const cPar* lastInChain() const;
+    // The last parameter of the chain, its value read in first if it is still an input.
+    cPar* resolved();
+    const char* rawString() const { return val.s.isshort ? val.s.inl : val.s.heap; }
     bool chainReaches(const cPar* target) const;
     cPar& setFunction(MathFunc f, int argc, double a1, double a2, double a3, double a4);
     // Releases the old value, except an owned pointer that is being stored again (keep).
@@ -101,6 +107,10 @@ private:
     Value unpackValue(char type, cCommBuffer* buffer);
     void unpackFunction(cCommBuffer* buffer, Value& v);
     void unpackString(cCommBuffer* buffer, Value& v);
+    std::string functionText() const;
+    bool setFunctionFromText(const std::string& text);
+    bool setXMLFromText(const char* text);
+    void askUser(const std::string& path);
 
 protected:
     // Forgets an owned object before refusing its deletion, so no pointer to freed memory stays.
@@ -114,6 +124,8 @@ public:
     cPar& operator=(const cPar& other);
     cPolymorphic* dup() const override { return new cPar(*this); }
 
+    std::string info() const override;
+    void writeContents(std::ostream& os) override;
     void netPack(cCommBuffer* buffer) override;
     void netUnpack(cCommBuffer* buffer) override;
     void forEachChild(cVisitor* v) override;
@@ -121,6 +133,14 @@ public:
     // Called around every change made by a setter or an assignment.
     virtual void beforeChange() {}
     virtual void afterChange() { changedflag = true; }
+    // The value as text; B, L, D, S and registered F values read back through setFromText.
+    virtual std::string getAsText() const;
+    // Parses the text into the value; type '?' accepts any form, a type letter only the forms of
+    // that type. Returns false, leaving the value as it was, when the text does not fit.
+    virtual bool setFromText(const char* text, char type);
+    // Resolves an input value: the configuration's entry, else the current value when the
+    // configuration says to take the default, else the user's answer. Returns the parameter.
+    cPar& read();
 
     // Setters act on the last parameter of a redirection chain and return it.
     cPar& setStringValue(const char* s);

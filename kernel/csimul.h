@@ -7,6 +7,8 @@
 
 #include "kernel/cobject.h"
 
+class cSimpleModule;
+
 // Context types.
 enum {
     CTX_BUILD = 0,
@@ -21,6 +23,7 @@ class cSimulation : public cObject {
     cModule** vect = nullptr;
     int last_id = 0;
     cModule* systemmodp = nullptr;
+    cSimpleModule* runningmodp = nullptr;
     cModule* contextmod = nullptr;
     int contexttype = CTX_EVENT;
     simtime_t sim_time = 0;
@@ -42,6 +45,11 @@ public:
     // Stores and takes the root of the module tree.
     void setSystemModule(cModule* mod);
     cModule* systemModule() const { return systemmodp; }
+
+    // The activity() module whose coroutine is executing; null on the main coroutine.
+    cSimpleModule* runningModule() const { return runningmodp; }
+    // Kept by the coroutine switches.
+    void setRunningModule(cSimpleModule* mod) { runningmodp = mod; }
 
     cModule* contextModule() const { return contextmod; }
     // Makes the module the context and the default owner of new objects.

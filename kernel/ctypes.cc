@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/cchannel.h"
 #include "kernel/ccontextswitcher.h"
 #include "kernel/cenvir.h"
 #include "kernel/cmodule.h"
@@ -51,6 +52,16 @@ T* findIn(cSingleton<cArray>& list, const char* name)
 }
 
 cClassRegister* findClass(const char* classname) { return findIn<cClassRegister>(classes, classname); }
+
+// A link parameter made by its factory, if there is one and it makes one.
+void addLinkPar(cBasicChannel* channel, ParCreateFunc factory, const char* parname)
+{
+    cPar* p = factory ? factory() : nullptr;
+    if (!p)
+        return;
+    p->setName(parname);
+    channel->addPar(p);
+}
 
 // Makes a fresh list the default owner while a module object is made, so that everything its
 // constructor creates can be handed to the module. The caller's default owner comes back on
@@ -407,6 +418,21 @@ cPolymorphic* cLinkType::dup() const
 {
     copyNotSupported();
     return nullptr;
+}
+
+cChannel* cLinkType::create(const char* channelname)
+{
+    cBasicChannel* channel = new cBasicChannel(channelname);
+    try {
+        addLinkPar(channel, delayfunc, "delay");
+        addLinkPar(channel, errorfunc, "error");
+        addLinkPar(channel, dataratefunc, "datarate");
+    }
+    catch (...) {
+        delete channel;
+        throw;
+    }
+    return channel;
 }
 
 //--- cFunctionType ---

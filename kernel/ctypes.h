@@ -151,7 +151,7 @@ public:
 };
 
 // A channel type made of factories of its delay, error and data rate parameters (any may be
-// null). Channels do not exist yet: create() is left to the class that brings them.
+// null); its channels are cBasicChannels.
 class cLinkType : public cChannelType {
 protected:
     ParCreateFunc delayfunc;
@@ -163,6 +163,9 @@ public:
     cLinkType(const cLinkType& other);
     cLinkType& operator=(const cLinkType& other);
     cPolymorphic* dup() const override;
+
+    // A cBasicChannel with the parameters that the factories make.
+    cChannel* create(const char* name) override;
 };
 
 // A numeric function of 0 to 4 double arguments for expressions.

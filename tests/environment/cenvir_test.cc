@@ -8,6 +8,7 @@
 #include "kernel/cexception.h"
 #include "kernel/cobject.h"
 #include "testapp.h"
+#include "testutil.h"
 
 namespace {
 
@@ -67,6 +68,9 @@ TEST(cEnvir, WithoutUserInterfacePrintsToStandardOutput)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n<!> careful now\n\nplain\n");
     EXPECT_EQ(ev.numRNGs(), 0);
     EXPECT_TRUE(ev.isModuleLocal(nullptr, "m", -1));
+    // Nobody can answer a prompt: that is a cancellation, not a crash.
+    EXPECT_EQ(errorOf([] { ev.askYesNo("sure?"); }), "Simulation cancelled");
+    EXPECT_EQ(errorOf([] { ev.gets("value?"); }), "Simulation cancelled");
     try {
         ev.rng(0);
         FAIL();

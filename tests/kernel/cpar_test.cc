@@ -426,6 +426,8 @@ TEST(cParRedirection, ReadsAndWritesGoToTheEndOfTheChain)
     p.setInput(true);
     EXPECT_STREQ(r.prompt(), "ask");
     EXPECT_TRUE(r.isInput());
+    p.setInput(false); // an input value would be asked for before the read
+    EXPECT_FALSE(r.isInput());
     EXPECT_EQ(errorOf([&] { p.stringValue(); }), "(cPar)r: Cannot cast from type long (L) to string (S)");
 }
 
@@ -483,11 +485,13 @@ TEST(cParAssignment, CopiesAreIndependent)
     src.takeOwnership(true);
     cPar copy(src);
     EXPECT_STREQ(copy.name(), "src");
-    EXPECT_EQ(copy.stringValue(), longtext);
-    EXPECT_NE(copy.stringValue(), src.stringValue());
     EXPECT_STREQ(copy.prompt(), "prompt");
     EXPECT_TRUE(copy.isInput());
     EXPECT_FALSE(copy.takeOwnership());
+    src.setInput(false); // input values would be asked for before the reads below
+    copy.setInput(false);
+    EXPECT_EQ(copy.stringValue(), longtext);
+    EXPECT_NE(copy.stringValue(), src.stringValue());
     src.setStringValue("other");
     EXPECT_EQ(copy.stringValue(), longtext);
 
@@ -831,10 +835,11 @@ TEST_F(cParPacking, ValuesAndFlagsRoundTrip)
     roundTrip();
     EXPECT_STREQ(in.name(), "out");
     EXPECT_EQ(in.type(), 'D');
-    EXPECT_EQ(in.doubleValue(), -0.125);
     EXPECT_STREQ(in.prompt(), "question");
     EXPECT_TRUE(in.isInput());
     EXPECT_TRUE(in.changed());
+    in.setInput(false); // an input value would be asked for before the read
+    EXPECT_EQ(in.doubleValue(), -0.125);
 
     out.setLongValue(INT32_MIN);
     roundTrip();

@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "kernel/cmodule.h"
+#include "kernel/ccompoundmodule.h"
 
 namespace {
 
 // A module as module types make it: registered, and carrying the id it was given.
-class RegisteredModule : public cModule {
+class RegisteredModule : public cCompoundModule {
 public:
-    explicit RegisteredModule(const char* name) : cModule(name) { setId(simulation.registerModule(this)); }
+    explicit RegisteredModule(const char* name) : cCompoundModule(name) { setId(simulation.registerModule(this)); }
 };
 
 TEST(cSimulationModules, IdsAreConsecutiveNeverReusedAndSurviveGrowth)

@@ -8,16 +8,18 @@
 #include "environment/tzorvaapp.h"
 #include "kernel/ccontextswitcher.h"
 #include "kernel/cenvir.h"
-#include "kernel/cmodule.h"
+#include "kernel/cchannel.h"
+#include "kernel/ccompoundmodule.h"
+#include "kernel/cmodpar.h"
 #include "kernel/cpar.h"
 #include "kernel/csimul.h"
 #include "kernelfixtures.h"
 #include "testapp.h"
+#include "testutil.h"
 
-// A module that holds its parameters itself (plain modules hold none yet) and records what it is
-// asked to add and when it is built and initialised. Outside the anonymous namespace so that its
-// class name reads plainly in error texts.
-class TypesProbeModule : public cModule {
+// A module that records when it is built and initialised. Outside the anonymous namespace so
+// that its class name reads plainly in error texts.
+class TypesProbeModule : public cCompoundModule {
 public:
     static std::vector<std::string> log;
     // Seen by the constructor: the context type and the default owner while it runs.
@@ -25,41 +27,13 @@ public:
     static cDefaultList* ctorDefaultOwner;
 
     cObject* madeInConstructor;
-    std::vector<cPar*> pars;
 
     TypesProbeModule() : madeInConstructor(new cObject("made-in-ctor"))
     {
         ctorContextType = simulation.contextType();
         ctorDefaultOwner = cObject::defaultOwner();
     }
-    ~TypesProbeModule() noexcept(false) override
-    {
-        delete madeInConstructor;
-        for (cPar* p : pars)
-            delete p;
-    }
-
-    cGate* addGate(const char* name, char type, bool isvector) override
-    {
-        log.push_back(std::string("gate ") + name + " " + type + (isvector ? "[]" : ""));
-        return nullptr;
-    }
-    cPar* addPar(const char* name) override
-    {
-        log.push_back(std::string("par ") + name);
-        cPar* p = new cPar(name);
-        take(p);
-        p->setInput(true);
-        pars.push_back(p);
-        return p;
-    }
-    cPar& par(const char* name) override
-    {
-        for (cPar* p : pars)
-            if (p->isName(name))
-                return *p;
-        return cModule::par(name);
-    }
+    ~TypesProbeModule() noexcept(false) override { delete madeInConstructor; }
 
 protected:
     void doBuildInside() override
@@ -98,20 +72,6 @@ int TypesProbeModule::ctorContextType = -1;
 cDefaultList* TypesProbeModule::ctorDefaultOwner = nullptr;
 
 namespace {
-
-template <typename F>
-std::string errorOf(F f)
-{
-    try {
-        f();
-    }
-    catch (cException* e) {
-        std::string m = e->message();
-        delete e;
-        return m;
-    }
-    return "(no error)";
-}
 
 cModule* newProbe() { return new TypesProbeModule; }
 
@@ -288,11 +248,26 @@ protected:
     }
 };
 
-TEST_F(DeclaredParameters, GatesFirstThenParametersAndStringsStartEmpty)
+TEST_F(DeclaredParameters, GatesAndParametersAreAddedAndStringsStartEmpty)
 {
     iface.addParametersGatesTo(&mod);
-    EXPECT_EQ(TypesProbeModule::log, (std::vector<std::string>{"gate in I", "gate out O[]", "par count", "par label",
-                                                              "par rate", "par anything"}));
+    ASSERT_EQ(mod.gates(), 2);
+    EXPECT_EQ(mod.findGate("in"), 0);
+    EXPECT_EQ(mod.gate(0)->type(), 'I');
+    EXPECT_FALSE(mod.gate(0)->isVector());
+    EXPECT_EQ(mod.findGate("out"), 1);
+    EXPECT_EQ(mod.gate(1)->type(), 'O');
+    EXPECT_TRUE(mod.gate(1)->isZeroSizePlaceholder());
+    EXPECT_EQ(mod.gateSize("out"), 0);
+
+    ASSERT_EQ(mod.params(), 4);
+    const char* names[] = {"count", "label", "rate", "anything"};
+    for (int k = 0; k < 4; k++) {
+        EXPECT_STREQ(mod.par(k).name(), names[k]);
+        auto* p = dynamic_cast<cModulePar*>(&mod.par(k));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->ownerModule(), &mod);
+    }
     cPar& label = mod.par("label");
     EXPECT_EQ(label.type(), 'S');
     EXPECT_TRUE(label.isInput());
@@ -405,7 +380,10 @@ TEST_F(ModuleCreation, NamesPlacesAndRegistersTheModule)
     }
     EXPECT_EQ(sink->id(), simulation.lastModuleId());
     EXPECT_EQ(app.created, (std::vector<cModule*>{top, host, sink}));
-    EXPECT_EQ(TypesProbeModule::log.size(), 18u);  // every module got its gates and parameters
+    for (cModule* m : {top, host, sink}) {  // every module got its gates and parameters
+        EXPECT_EQ(m->gates(), 2);
+        EXPECT_EQ(m->params(), 4);
+    }
 }
 
 TEST_F(ModuleCreation, ConstructorRunsInBuildContextWithATemporaryOwner)
@@ -482,9 +460,8 @@ TEST_F(ModuleCreation, CreateScheduleInitBuildsAndInitialises)
     TypesProbeModule::log.clear();
     cModule* late = probeType->createScheduleInit("late", top);
     EXPECT_EQ(late->parentModule(), top);
-    ASSERT_EQ(TypesProbeModule::log.size(), 8u);
-    EXPECT_EQ(TypesProbeModule::log[6], "build late in context building");
-    EXPECT_EQ(TypesProbeModule::log[7], "init late initializing");
+    EXPECT_EQ(TypesProbeModule::log,
+              (std::vector<std::string>{"build late in context building", "init late initializing"}));
     EXPECT_EQ(simulation.contextModule(), nullptr);
     EXPECT_EQ(simulation.contextType(), CTX_EVENT);
 }
@@ -497,7 +474,7 @@ TEST_F(ModuleCreation, StaticallyDefinedModuleType)
     EXPECT_EQ(type->moduleInterface(), findModuleInterface("TypesDefinedIface"));
     cModule* top = type->create("net", nullptr);
     EXPECT_NE(dynamic_cast<TypesDefinedModule*>(top), nullptr);
-    EXPECT_EQ(static_cast<TypesProbeModule*>(top)->pars.size(), 4u);
+    EXPECT_EQ(top->params(), 4);
 }
 
 // A consistent re-declaration deletes the interface that a module type has cached.
@@ -509,7 +486,7 @@ TEST_F(ModuleCreation, CachedInterfaceFollowsItsReplacement)
     ScopedRegistration reg(modinterfaces, replacement);
     EXPECT_EQ(probeType->moduleInterface(), replacement);
     cModule* top = probeType->create("net", nullptr);
-    EXPECT_EQ(static_cast<TypesProbeModule*>(top)->pars.size(), 4u);
+    EXPECT_EQ(top->params(), 4);
 }
 
 TEST_F(ModuleCreation, CopiedTypeSharesFactoryInterfaceAndCache)
@@ -638,6 +615,42 @@ TEST(RegistrationObjects, RefuseCopiesWithError40)
     delete d;
 }
 
+//--- cLinkType ---
+
+cPar* makeDelay()
+{
+    cPar* p = new cPar("whatever");
+    p->setDoubleValue(0.25);
+    return p;
+}
+cPar* makeNothing() { return nullptr; }
+cPar* makeRate()
+{
+    cPar* p = new cPar;
+    p->setDoubleValue(1000);
+    return p;
+}
+
+TEST(cLinkType, CreatesABasicChannelCarryingWhatTheFactoriesMake)
+{
+    cLinkType link("link", makeDelay, makeNothing, makeRate);
+    cChannel* ch = link.create("channel");
+    auto* basic = dynamic_cast<cBasicChannel*>(ch);
+    ASSERT_NE(basic, nullptr);
+    EXPECT_STREQ(basic->name(), "channel");
+    EXPECT_EQ(basic->channelType(), nullptr);
+    EXPECT_EQ(basic->delay(), 0.25);
+    EXPECT_EQ(basic->datarate(), 1000);
+    EXPECT_FALSE(basic->hasPar("error"));
+    EXPECT_EQ(basic->parList().items(), 2);
+    delete ch;
+
+    cLinkType bare("bare", nullptr, nullptr, nullptr);
+    ch = bare.create("c");
+    EXPECT_FALSE(ch->hasPar("delay"));
+    delete ch;
+}
+
 //--- the class factory ---
 
 TEST(ClassFactory, CreatesRegisteredClassesByName)
@@ -652,6 +665,11 @@ TEST(ClassFactory, CreatesRegisteredClassesByName)
     obj = createOneIfClassIsKnown("cQueue");
     EXPECT_STREQ(obj->className(), "cQueue");
     delete obj;
+    for (const char* channelClass : {"cChannel", "cBasicChannel"}) {
+        obj = createOne(channelClass);
+        EXPECT_STREQ(obj->className(), channelClass);
+        delete obj;
+    }
 }
 
 // A class named in the configuration may be anything registered: the caller's base is checked.

@@ -99,6 +99,7 @@ int Tracked::alive = 0;
 TEST(cSingleton, CreatedOnFirstUseOutsideTheOwnershipTreeAndDeletesItsContents)
 {
     TestModule mod("mod", 0);
+    int modItems = mod.defaultListItems();  // its own gate and parameter arrays
     {
         cSingleton<cArray> things("things");
         EXPECT_FALSE(things.exists());
@@ -109,7 +110,7 @@ TEST(cSingleton, CreatedOnFirstUseOutsideTheOwnershipTreeAndDeletesItsContents)
         }
         EXPECT_STREQ(list->name(), "things");
         EXPECT_EQ(list->owner(), nullptr);
-        EXPECT_EQ(mod.defaultListItems(), 0);
+        EXPECT_EQ(mod.defaultListItems(), modItems);
         EXPECT_EQ(list->capacity(), 0);
         EXPECT_EQ(things.instance(), list);
 

@@ -1,0 +1,225 @@
+#include "kernel/cmsgheap.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "kernel/cexception.h"
+#include "kernel/ctypes.h"
+#include "kernel/cvisitor.h"
+#include "kernel/zrxutil.h"
+
+Register_Class(cMessageHeap);
+
+cMessageHeap::cMessageHeap(const char* name, int capacity)
+    : cObject(name), n(0), capacity(capacity > 0 ? capacity : 0), insertcntr(0)
+{
+}
+
+cMessageHeap::cMessageHeap(const cMessageHeap& other) : cObject(other), n(0), capacity(0), insertcntr(0)
+{
+    *this = other;
+}
+
+cMessageHeap::~cMessageHeap() noexcept(false)
+{
+    clear();
+}
+
+// The duplicates are made before anything changes, so a failure leaves this set as it was. They
+// keep their originals' insertion order, so the copy hands out equal events in the same order.
+cMessageHeap& cMessageHeap::operator=(const cMessageHeap& other)
+{
+    if (this == &other)
+        return *this;
+    std::unique_ptr<Entry[]> newh(other.n > 0 ? new Entry[other.capacity + 1] : nullptr);
+    std::unique_ptr<int[]> newwhere(other.n > 0 ? new int[other.capacity + 1] : nullptr);
+    int k = 1;
+    try {
+        for (; k <= other.n; k++) {
+            cMessage* copy = static_cast<cMessage*>(other.h[k].msg->dup());
+            copy->insertordr = other.h[k].msg->insertordr;
+            newh[k] = {other.h[k].t, copy, k};
+            newwhere[k] = k;
+        }
+    }
+    catch (...) {
+        for (int i = 1; i < k; i++)
+            delete newh[i].msg;
+        throw;
+    }
+    clear();
+    cObject::operator=(other);
+    h = std::move(newh);
+    where = std::move(newwhere);
+    n = other.n;
+    capacity = other.capacity;
+    insertcntr = std::max(insertcntr, other.insertcntr);
+    for (int i = 1; i <= n; i++) {
+        take(h[i].msg);
+        h[i].msg->heapindex = i;
+    }
+    return *this;
+}
+
+inline bool cMessageHeap::precedes(const Entry& a, const Entry& b)
+{
+    if (a.t != b.t)
+        return a.t < b.t;
+    if (a.msg->prior != b.msg->prior)
+        return a.msg->prior < b.msg->prior;
+    return a.msg->insertordr < b.msg->insertordr;
+}
+
+// Room for one more message. A set made with capacity 0 starts at 1; the arrays are allocated
+// on first use.
+void cMessageHeap::grow()
+{
+    int newcap = capacity;
+    if (n >= capacity) {
+        if (capacity > INT_MAX / 2 - 1)
+            throw new cRuntimeError(this, "insert(): cannot hold more than %d messages", capacity);
+        newcap = capacity > 0 ? 2 * capacity : 1;
+    }
+    std::unique_ptr<Entry[]> newh(new Entry[newcap + 1]);
+    std::unique_ptr<int[]> newwhere(new int[newcap + 1]);
+    if (n > 0) {
+        std::copy(&h[1], &h[n] + 1, &newh[1]);
+        std::copy(&where[1], &where[n] + 1, &newwhere[1]);
+    }
+    h = std::move(newh);
+    where = std::move(newwhere);
+    capacity = newcap;
+}
+
+inline void cMessageHeap::place(int pos, const Entry& e)
+{
+    h[pos] = e;
+    where[e.handle] = pos;
+}
+
+// Places e at the hole pos or above it, moving later parents down.
+inline void cMessageHeap::siftUp(int pos, const Entry& e)
+{
+    while (pos > 1 && precedes(e, h[pos / 2])) {
+        place(pos, h[pos / 2]);
+        pos /= 2;
+    }
+    place(pos, e);
+}
+
+// Places e at the hole pos or below it, moving earlier children up.
+inline void cMessageHeap::siftDown(int pos, const Entry& e)
+{
+    for (;;) {
+        int child = 2 * pos;
+        if (child > n)
+            break;
+        if (child < n && precedes(h[child + 1], h[child]))
+            child++;
+        if (!precedes(h[child], e))
+            break;
+        place(pos, h[child]);
+        pos = child;
+    }
+    place(pos, e);
+}
+
+// Unlinks the message at pos without touching it: it may be under destruction. Handles stay
+// 1..n: the message with the last handle takes over the freed one.
+void cMessageHeap::removeAt(int pos)
+{
+    int freed = h[pos].handle;
+    if (freed != n) {
+        int p = where[n];
+        h[p].handle = freed;
+        h[p].msg->heapindex = freed;
+        where[freed] = p;
+    }
+    Entry filler = h[n--];
+    if (pos > n)
+        return;
+    siftUp(pos, filler);
+    if (h[pos].msg == filler.msg)
+        siftDown(pos, filler);
+}
+
+void cMessageHeap::insert(cMessage* msg)
+{
+    if (!msg)
+        throw new cRuntimeError(this, "insert(): cannot insert NULL pointer");
+    if (n >= capacity || !h)
+        grow();
+    take(msg);
+    msg->insertordr = insertcntr++;
+    msg->heapindex = ++n;
+    siftUp(n, Entry{msg->delivd, msg, n});
+}
+
+cMessage* cMessageHeap::getFirst()
+{
+    if (n < 1)
+        return nullptr;
+    cMessage* first = h[1].msg;
+    removeAt(1);
+    first->heapindex = -1;
+    drop(first);
+    return first;
+}
+
+cMessage* cMessageHeap::get(cMessage* msg)
+{
+    // The handle must lead to this very message: it may sit in another set.
+    int k = msg ? msg->heapindex : -1;
+    if (k < 1 || k > n || h[where[k]].msg != msg)
+        return nullptr;
+    removeAt(where[k]);
+    msg->heapindex = -1;
+    drop(msg);
+    return msg;
+}
+
+void cMessageHeap::ownedObjectDeleted(cObject* obj)
+{
+    for (int i = 1; i <= n; i++) {
+        if (h[i].msg == obj) {
+            removeAt(i);
+            break;
+        }
+    }
+    cObject::ownedObjectDeleted(obj);
+}
+
+void cMessageHeap::sort()
+{
+    if (n == 0)
+        return;
+    std::sort(&h[1], &h[n] + 1, precedes);
+    for (int i = 1; i <= n; i++)
+        where[h[i].handle] = i;
+}
+
+void cMessageHeap::clear()
+{
+    int count = n;
+    n = 0;
+    for (int i = 1; i <= count; i++) {
+        cMessage* msg = h[i].msg;
+        msg->heapindex = -1;
+        dropAndDelete(msg);
+    }
+}
+
+std::string cMessageHeap::info() const
+{
+    if (n == 0)
+        return "empty";
+    char buf[64]; // simtimeToStr writes at most 48
+    return "length=" + std::to_string(n) + " Tmin=" + simtimeToStr(h[1].t, buf);
+}
+
+void cMessageHeap::forEachChild(cVisitor* v)
+{
+    sort();
+    for (int i = 1; i <= n; i++)
+        v->visit(h[i].msg);
+}
