@@ -12,7 +12,7 @@
 #include "environment/arglist.h"
 #include "environment/tzorvaapp.h"
 #include "kernel/cenvir.h"
-#include "kernel/cmodule.h"
+#include "kernel/ccompoundmodule.h"
 #include "kernel/cobject.h"
 #include "kernel/csimul.h"
 #include "stats/clcg32.h"
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     BenchApp* app = new BenchApp;
     ev.app = app;
     // Models draw with their module in context; this one has no map, so indices stay global.
-    cModule module("module");
+    cCompoundModule module("module");
     simulation.setContextModule(&module);
 
     RatioReporter reporter;
