@@ -100,25 +100,7 @@ const char* cGate::fullName() const
 
 const char* cGate::fullPath(char* buf, int buflen) const
 {
-    if (!buf || buflen <= 3) {
-        if (buf && buflen > 0)
-            buf[0] = '\0';
-        return "(fullPath(): no buffer or buffer too small)";
-    }
-    buf[0] = '\0';
-    if (omodp) {
-        omodp->fullPath(buf, buflen);
-        size_t len = strlen(buf);
-        if ((int)len + 1 < buflen) {
-            buf[len] = '.';
-            buf[len + 1] = '\0';
-        }
-    }
-    size_t len = strlen(buf);
-    int room = buflen - (int)len;
-    if (room > 1)
-        zrx_strprettytrunc(buf + len, fullName(), room - 1);
-    return buf;
+    return composeFullPath(omodp, fullName(), buf, buflen);
 }
 
 std::string cGate::fullPath() const

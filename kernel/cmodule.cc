@@ -187,25 +187,7 @@ void cModule::rebuildFullName()
 
 const char* cModule::fullPath(char* buf, int buflen) const
 {
-    if (!buf || buflen <= 3) {
-        if (buf && buflen > 0)
-            buf[0] = '\0';
-        return "(fullPath(): no buffer or buffer too small)";
-    }
-    buf[0] = '\0';
-    if (cModule* parent = parentModule()) {
-        parent->fullPath(buf, buflen);
-        size_t len = strlen(buf);
-        if ((int)len + 1 < buflen) {
-            buf[len] = '.';
-            buf[len + 1] = '\0';
-        }
-    }
-    size_t len = strlen(buf);
-    int room = buflen - (int)len;
-    if (room > 1)
-        zrx_strprettytrunc(buf + len, fullName(), room - 1);
-    return buf;
+    return composeFullPath(parentModule(), fullName(), buf, buflen);
 }
 
 std::string cModule::fullPath() const

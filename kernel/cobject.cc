@@ -92,7 +92,7 @@ bool cObject::isName(const char* s) const { return s && zrx_strcmp(name(), s) ==
 
 int cObject::cmpbyname(cObject* a, cObject* b) { return zrx_strcmp(a->name(), b->name()); }
 
-const char* cObject::fullPath(char* buf, int bufsize) const
+const char* cObject::composeFullPath(const cObject* parent, const char* name, char* buf, int bufsize)
 {
     if (!buf || bufsize < 4) {
         if (buf && bufsize > 0)
@@ -100,8 +100,8 @@ const char* cObject::fullPath(char* buf, int bufsize) const
         return "(fullPath(): no buffer or buffer too small)";
     }
     buf[0] = '\0';
-    if (ownerp) {
-        ownerp->fullPath(buf, bufsize);
+    if (parent) {
+        parent->fullPath(buf, bufsize);
         size_t len = strlen(buf);
         if ((int)len + 1 < bufsize) {
             buf[len] = '.';
@@ -111,9 +111,11 @@ const char* cObject::fullPath(char* buf, int bufsize) const
     size_t len = strlen(buf);
     int room = bufsize - (int)len;
     if (room > 1)
-        zrx_strprettytrunc(buf + len, fullName(), room - 1);
+        zrx_strprettytrunc(buf + len, name, room - 1);
     return buf;
 }
+
+const char* cObject::fullPath(char* buf, int bufsize) const { return composeFullPath(ownerp, fullName(), buf, bufsize); }
 
 std::string cObject::fullPath() const { return fullPath(fullpathbuf, sizeof(fullpathbuf)); }
 

@@ -53,6 +53,9 @@ protected:
     void dropAndDelete(cObject* obj);
     void copyNotSupported() const;
 
+    // Writes parent's path, a dot and name into buf, cut to fit; the common body of fullPath(buf, len).
+    static const char* composeFullPath(const cObject* parent, const char* name, char* buf, int bufsize);
+
     // Used by owners: the raw owner link and index.
     static void setOwnerOf(cObject* obj, cObject* owner) { obj->ownerp = owner; }
 
