@@ -233,6 +233,14 @@ void cEnvir::bubble(cModule* module, const char* text)
         app->bubble(module, text);
 }
 
+//--- results ---
+
+void cEnvir::recordScalar(cModule* module, const char* name, double value)
+{
+    if (app)
+        app->recordScalar(module, name, value);
+}
+
 //--- queries ---
 
 cConfiguration* cEnvir::config() { return app ? app->getConfig() : nullptr; }
@@ -272,6 +280,14 @@ int cEnvir::getParsimProcId() { return 0; }
 int cEnvir::getParsimNumPartitions() { return 0; }
 
 unsigned long cEnvir::getUniqueNumber() { return app ? app->getUniqueNumber() : 0; }
+
+std::ostream* cEnvir::getStreamForSnapshot() { return app ? app->getStreamForSnapshot() : nullptr; }
+
+void cEnvir::releaseStreamForSnapshot(std::ostream* os)
+{
+    if (app)
+        app->releaseStreamForSnapshot(os);
+}
 
 unsigned cEnvir::extraStackForEnvir() { return app ? app->extraStackForEnvir() : 0; }
 

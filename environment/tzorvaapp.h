@@ -5,6 +5,7 @@
 #define ZRX_ENVIRONMENT_TZORVAAPP_H
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 
 #include "kernel/defs.h"
@@ -57,6 +58,8 @@ public:
 
     virtual bool isGUI() = 0;
     virtual void bubble(cModule*, const char*) {}
+    // Scalars go to the output-scalar manager; without one nothing is recorded.
+    virtual void recordScalar(cModule*, const char*, double) {}
     virtual void messageBox(const char* text) = 0;
     virtual void sputn(const char* text, int length) = 0;
     virtual void flush() = 0;
@@ -70,6 +73,9 @@ public:
     virtual void displayError(cException* e);
     virtual void displayMessage(cException* e);
     virtual bool idle() { return false; }
+    // The snapshot stream comes from the snapshot manager; without one there is none.
+    virtual std::ostream* getStreamForSnapshot() { return nullptr; }
+    virtual void releaseStreamForSnapshot(std::ostream*) {}
 
     ArgList* argList() const { return args; }
     int numRNGs() const { return numRngs; }

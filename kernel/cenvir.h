@@ -86,6 +86,9 @@ public:
     void backgroundDisplayStringChanged(cModule* module);
     void bubble(cModule* module, const char* text);
 
+    // Results.
+    void recordScalar(cModule* module, const char* name, double value);
+
     // Queries.
     cConfiguration* config();
     // The configured text of a module parameter, "" when none is configured.
@@ -101,6 +104,10 @@ public:
     int getParsimProcId();
     int getParsimNumPartitions();
     unsigned long getUniqueNumber();
+    // The stream that a snapshot is written to, null when none can be had; every stream handed
+    // out is handed back with releaseStreamForSnapshot.
+    std::ostream* getStreamForSnapshot();
+    void releaseStreamForSnapshot(std::ostream* os);
     unsigned extraStackForEnvir();
     bool idle();
     int argCount();

@@ -92,6 +92,8 @@ void cModule::reportDeletion()
     if (deletionreported)
         return;
     deletionreported = true;
+    // Blocked activity() modules unwind their stacks while the subtree around them is whole.
+    cSimpleModule::unwindStacksIn(this);
     ev.moduleDeleted(this);
 }
 

@@ -96,6 +96,9 @@ protected:
     virtual void finish() {}
 
 public:
+    // Set by the user interface: activity() modules then give control back inside every send.
+    static bool pause_in_sendmsg;
+
     explicit cModule(const char* name = nullptr);
     // Modules cannot be copied.
     cModule(const cModule& other);

@@ -13,6 +13,7 @@
 
 #include "kernel/ccommbuffer.h"
 #include "kernel/cenvir.h"
+#include "kernel/csimul.h"
 #include "kernel/cexception.h"
 #include "kernel/cexpression.h"
 #include "kernel/cvisitor.h"
@@ -1316,14 +1317,9 @@ void cPar::writeContents(std::ostream& os)
 
 //--- input ---
 
-namespace {
-// The run number that the configuration is asked about: simulation keeps none yet, and 0 is the
-// number it starts with.
-const int currentRun = 0;
-} // namespace
-
 cPar& cPar::read()
 {
+    int currentRun = simulation.runNumber();
     std::string path = fullPath();
     std::string configured = ev.getParameter(currentRun, path.c_str());
     if (!configured.empty()) {

@@ -1,11 +1,123 @@
 #include "kernel/csimul.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
+#include "kernel/ccontextswitcher.h"
+#include "kernel/ccoroutine.h"
 #include "kernel/cdefaultlist.h"
+#include "kernel/cenvir.h"
+#include "kernel/cexception.h"
 #include "kernel/cmodule.h"
+#include "kernel/cscheduler.h"
+#include "kernel/csimplemodule.h"
+#include "kernel/ctypes.h"
+#include "kernel/cvisitor.h"
+#include "kernel/zrxutil.h"
 
 cSimulation simulation{cObject::GlobalTag{}};
+
+namespace {
+
+const char* const SNAPSHOT_RULE = "================================================";
+
+// Writes each object before its children; a failed stream ends the walk.
+class SnapshotWriter : public cVisitor {
+    std::ostream& os;
+
+public:
+    explicit SnapshotWriter(std::ostream& os) : os(os) {}
+    void visit(cObject* obj) override
+    {
+        obj->writeTo(os);
+        if (!os)
+            throw EndTraversalException();
+        obj->forEachChild(this);
+    }
+};
+
+// Hands the snapshot stream back to ev however the snapshot ends.
+class SnapshotStream {
+    std::ostream* os;
+
+public:
+    SnapshotStream() : os(ev.getStreamForSnapshot()) {}
+    ~SnapshotStream() { ev.releaseStreamForSnapshot(os); }
+    SnapshotStream(const SnapshotStream&) = delete;
+    SnapshotStream& operator=(const SnapshotStream&) = delete;
+    std::ostream* get() const { return os; }
+};
+
+// A vector index: decimal digits only, within the range of int.
+bool parseIndex(const std::string& digits, int& index)
+{
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    long long value = std::stoll(digits);
+    if (value > INT32_MAX)
+        return false;
+    index = (int)value;
+    return true;
+}
+
+std::vector<std::string> splitAtDots(const char* path)
+{
+    std::vector<std::string> parts;
+    const char* start = path;
+    for (const char* p = path;; p++) {
+        if (*p != '.' && *p != '\0')
+            continue;
+        parts.emplace_back(start, p - start);
+        if (!*p)
+            return parts;
+        start = p + 1;
+    }
+}
+
+} // namespace
+
+// At exit, with or without shutdown(): the event set is a member and must not be reported to
+// this object as a deleted child.
+cSimulation::~cSimulation() noexcept(false)
+{
+    if (msgQueue.owner() == this)
+        setOwnerOf(&msgQueue, nullptr);
+    delete[] vect;
+    vect = nullptr;
+    size = 0;
+}
+
+cPolymorphic* cSimulation::dup() const
+{
+    throw new cRuntimeError(this, eCANTCOPY);
+}
+
+void cSimulation::forEachChild(cVisitor* v)
+{
+    if (systemmodp)
+        v->visit(systemmodp);
+    v->visit(&msgQueue);
+}
+
+void cSimulation::init()
+{
+    removeFromOwnershipTree();
+    if (msgQueue.owner() != this)
+        take(&msgQueue);
+    msgQueue.setName("scheduled-events");
+}
+
+void cSimulation::shutdown()
+{
+    deleteNetwork();
+    if (msgQueue.owner() == this)
+        setOwnerOf(&msgQueue, nullptr);
+}
+
+//--- module table ---
 
 int cSimulation::registerModule(cModule* mod)
 {
@@ -41,6 +153,34 @@ void cSimulation::setSystemModule(cModule* mod)
     take(mod);
 }
 
+cModule* cSimulation::moduleByPath(const char* path) const
+{
+    if (!systemmodp || !path)
+        return nullptr;
+    std::vector<std::string> parts = splitAtDots(path);
+    size_t first = parts[0] == systemmodp->name() ? 1 : 0;
+    cModule* mod = systemmodp;
+    for (size_t i = first; i < parts.size() && mod; i++) {
+        std::string& part = parts[i];
+        int index = -1;
+        size_t bracket = part.find('[');
+        if (bracket != std::string::npos) {
+            if (part.back() != ']' || !parseIndex(part.substr(bracket + 1, part.size() - bracket - 2), index))
+                throw new cRuntimeError("moduleByPath(): syntax error in path `%s'", path);
+            part.resize(bracket);
+        }
+        mod = mod->submodule(part.c_str(), index);
+    }
+    return mod;
+}
+
+//--- context ---
+
+cSimpleModule* cSimulation::contextSimpleModule() const
+{
+    return dynamic_cast<cSimpleModule*>(contextmod);
+}
+
 void cSimulation::setContextModule(cModule* mod)
 {
     contextmod = mod;
@@ -51,4 +191,237 @@ void cSimulation::setGlobalContext()
 {
     contextmod = nullptr;
     cObject::setDefaultOwner(&defaultList);
+}
+
+//--- network and run ---
+
+void cSimulation::setScheduler(cScheduler* scheduler)
+{
+    if (schedulerp)
+        throw new cRuntimeError("setScheduler() can only be called once");
+    schedulerp = scheduler;
+}
+
+void cSimulation::setupNetwork(cNetworkType* network, int run)
+{
+    if (!network)
+        throw new cRuntimeError(eNONET);
+    // The old tree would otherwise stay registered next to the new one.
+    deleteNetwork();
+    run_number = run;
+    networktype = network;
+    msgQueue.clear();
+    cContextTypeSwitcher building(CTX_BUILD);
+    try {
+        network->setupNetwork();
+    }
+    catch (std::exception& e) {
+        throw new cRuntimeError("standard C++ exception %s: %s", zrx_cleantypename(typeid(std::exception)), e.what());
+    }
+}
+
+void cSimulation::startRun()
+{
+    sim_time = 0;
+    event_num = 0;
+    backtomod = nullptr;
+    cMessage::resetMessageCounters();
+    if (!systemmodp)
+        return;
+    systemmodp->scheduleStart(0);
+    systemmodp->callInitialize();
+}
+
+void cSimulation::callFinish()
+{
+    if (systemmodp)
+        systemmodp->callFinish();
+}
+
+// Refused while any module code is executing: it would return into a deleted module.
+void cSimulation::deleteNetwork()
+{
+    if (!systemmodp)
+        return;
+    if (runningmodp || contextmod)
+        throw new cRuntimeError("Attempt to delete network during simulation");
+    delete systemmodp;
+    delete[] vect;
+    vect = nullptr;
+    size = 0;
+    last_id = 0;
+    networktype = nullptr;
+    msgQueue.clear();
+}
+
+//--- event loop ---
+
+cSimpleModule* cSimulation::runnableModule(int id) const
+{
+    cSimpleModule* mod = dynamic_cast<cSimpleModule*>(module(id));
+    return mod && mod->moduleState() != 0 ? mod : nullptr;
+}
+
+cSimpleModule* cSimulation::selectNextModule()
+{
+    if (backtomod)
+        return backtomod;
+    if (!schedulerp)
+        throw new cRuntimeError("selectNextModule(): no scheduler, see setScheduler()");
+    for (;;) {
+        cMessage* msg = schedulerp->getNextEvent();
+        if (!msg)
+            return nullptr;
+        if (cSimpleModule* mod = runnableModule(msg->arrivalModuleId())) {
+            sim_time = msg->arrivalTime();
+            return mod;
+        }
+        // Addressed to a module that is gone or has ended.
+        delete msgQueue.getFirst();
+    }
+}
+
+void cSimulation::doOneEvent(cSimpleModule* mod)
+{
+    setContextModule(mod);
+    setContextType(CTX_EVENT);
+    try {
+        if (mod->usesActivity()) {
+            // The coroutine takes its message out of the event set itself.
+            transferTo(mod);
+        }
+        else {
+            cMessage* msg = msgQueue.getFirst();
+            ev.messageDelivered(msg);
+            mod->handleMessage(msg);
+        }
+    }
+    catch (cEndModuleException* e) {
+        setGlobalContext();
+        bool deleteIt = e->moduleToBeDeleted();
+        delete e;
+        if (deleteIt)
+            delete mod;
+    }
+    catch (...) {
+        setGlobalContext();
+        throw;
+    }
+    setGlobalContext();
+    event_num++;
+}
+
+//--- coroutines ---
+
+void cSimulation::transferTo(cSimpleModule* mod)
+{
+    if (!mod)
+        throw new cRuntimeError("transferTo(): attempt to transfer to NULL");
+    exception = nullptr;
+    runningmodp = mod;
+    cCoroutine::switchTo(mod->coroutine);
+    if (exception)
+        throwPendingException();
+    if (mod->stackOverflow())
+        throw new cRuntimeError("Stack violation in module (%s)%s: module stack too small? Try increasing it in "
+                                "the class' Module_Class_Members() or constructor",
+                                mod->className(), mod->fullPath().c_str());
+}
+
+void cSimulation::throwPendingException()
+{
+    cException* e = exception;
+    int kind = exception_type;
+    exception = nullptr;
+    switch (kind) {
+    case EXCEPTION_TERMINATION:
+        throw static_cast<cTerminationException*>(e);
+    case EXCEPTION_ENDMODULE:
+        throw static_cast<cEndModuleException*>(e);
+    case EXCEPTION_OTHER:
+        throw e;
+    default:
+        delete e;
+        throw new cRuntimeError("some exception occurred");
+    }
+}
+
+void cSimulation::transferToMain()
+{
+    if (!runningmodp)
+        return;
+    runningmodp = nullptr;
+    cCoroutine::switchToMain();
+}
+
+//--- queries ---
+
+unsigned long cSimulation::getUniqueNumber()
+{
+    return ev.getUniqueNumber();
+}
+
+simtime_t cSimulation::guessNextSimtime() const
+{
+    cMessage* msg = msgQueue.peekFirst();
+    return msg ? msg->arrivalTime() : -1;
+}
+
+cSimpleModule* cSimulation::guessNextModule() const
+{
+    cMessage* msg = msgQueue.peekFirst();
+    return msg ? runnableModule(msg->arrivalModuleId()) : nullptr;
+}
+
+//--- output ---
+
+void cSimulation::writeContents(std::ostream& os)
+{
+    os << "  Modules in the network:\n";
+    if (systemmodp)
+        writeModuleTree(os, systemmodp, 4);
+}
+
+// Children in id order.
+void cSimulation::writeModuleTree(std::ostream& os, cModule* mod, int indent) const
+{
+    os << std::string(indent, ' ') << "`" << mod->fullName() << "' id=" << mod->id() << " ("
+       << (mod->moduleType() ? mod->moduleType()->name() : "") << ")\n";
+    std::vector<cModule*> children;
+    for (cSubModIterator it(mod); !it.end(); it++)
+        children.push_back(it());
+    std::sort(children.begin(), children.end(), [](cModule* a, cModule* b) { return a->id() < b->id(); });
+    for (cModule* child : children)
+        writeModuleTree(os, child, indent + 4);
+}
+
+bool cSimulation::snapshot(cObject* obj, const char* label)
+{
+    if (!obj)
+        throw new cRuntimeError("snapshot(): object pointer is NULL");
+    SnapshotStream stream;
+    std::ostream* os = stream.get();
+    if (!os)
+        throw new cRuntimeError("Could not create stream for snapshot");
+
+    *os << SNAPSHOT_RULE << "\n";
+    *os << "||               SNAPSHOT                     ||\n";
+    *os << SNAPSHOT_RULE << "\n";
+    *os << "| Of object:    `" << obj->fullPath() << "'\n";
+    *os << "| Label:        `" << (label ? label : "") << "'\n";
+    *os << "| Sim. time:     " << simtimeToStr(sim_time) << "\n";
+    *os << "| Network:      `" << (networktype ? networktype->name() : "") << "'\n";
+    *os << "| Run no.        " << run_number << "\n";
+    if (contextmod)
+        *os << "| Initiated from: `" << contextmod->fullPath() << "'\n";
+    else
+        *os << "| Initiated by:  user\n";
+    *os << SNAPSHOT_RULE << "\n\n";
+
+    SnapshotWriter v(*os);
+    v.process(obj);
+    os->flush();
+    if (!*os)
+        throw new cRuntimeError("Could not write snapshot");
+    return true;
 }

@@ -1,39 +1,80 @@
 // cSimulation: the simulation itself; the one global object is simulation. It keeps the modules
 // of the network by id (the table is owned, the modules are not, except the system module at the
 // root of the tree), the module on whose behalf code runs (the context module, also the default
-// owner of new objects), the kind of code running (the context type) and the simulation time.
+// owner of new objects), the kind of code running (the context type), the network type and run
+// number, the simulation time, the event counter and the future event set, which it owns. It
+// offers the event-loop primitives that the user interface calls, switches to and from the
+// coroutines of activity() modules, and writes snapshots. The scheduler is used, not owned.
 #ifndef ZRX_KERNEL_CSIMUL_H
 #define ZRX_KERNEL_CSIMUL_H
 
+#include <cstdint>
+#include <ostream>
+
+#include "kernel/cmsgheap.h"
 #include "kernel/cobject.h"
 
 class cSimpleModule;
+class cNetworkType;
+class cScheduler;
 
 // Context types.
+enum { CTX_BUILD = 0, CTX_INITIALIZE = 1, CTX_EVENT = 2, CTX_FINISH = 3 };
+
+// Kinds of the exception that a coroutine hands to the main coroutine.
 enum {
-    CTX_BUILD = 0,
-    CTX_INITIALIZE = 1,
-    CTX_EVENT = 2,
-    CTX_FINISH = 3
+    EXCEPTION_OTHER = 0,       // cException, or any other error
+    EXCEPTION_TERMINATION = 1, // cTerminationException
+    EXCEPTION_ENDMODULE = 2    // cEndModuleException
 };
 
 class cSimulation : public cObject {
-    int size = 0;    // slots in the module table
-    int delta = 32;  // slots added per growth
+    int size = 0;   // slots in the module table
+    int delta = 32; // slots added per growth
     cModule** vect = nullptr;
     int last_id = 0;
     cModule* systemmodp = nullptr;
     cSimpleModule* runningmodp = nullptr;
     cModule* contextmod = nullptr;
     int contexttype = CTX_EVENT;
+    cNetworkType* networktype = nullptr;
+    cScheduler* schedulerp = nullptr;
     simtime_t sim_time = 0;
+    int64_t event_num = 0; // grows only, so it never wraps
+    int run_number = 0;
+    cSimpleModule* backtomod = nullptr;
+    cException* exception = nullptr;
+    int exception_type = EXCEPTION_OTHER;
+
+    // The simple module of that id if it can still take messages, else null.
+    cSimpleModule* runnableModule(int id) const;
+    void writeModuleTree(std::ostream& os, cModule* mod, int indent) const;
+    [[noreturn]] void throwPendingException();
 
 public:
+    // Scheduled messages, ordered by arrival time, priority and insertion order.
+    cMessageHeap msgQueue;
+
     // Constant-initialised: used during static construction and destruction.
-    constexpr explicit cSimulation(GlobalTag tag) : cObject(tag, "simulation") {}
+    constexpr explicit cSimulation(GlobalTag tag) : cObject(tag, "simulation"), msgQueue(tag, 128) {}
     cSimulation(const cSimulation&) = delete;
     cSimulation& operator=(const cSimulation&) = delete;
+    ~cSimulation() noexcept(false) override;
+    // There is only one simulation (error 40).
+    cPolymorphic* dup() const override;
 
+    // Visits the system module, if any, then the future event set.
+    void forEachChild(cVisitor* v) override;
+    // The module tree, one line per module.
+    void writeContents(std::ostream& os) override;
+
+    // Once at start-up: the simulation takes and names its future event set.
+    void init();
+    // Deletes the network and lets go of the future event set, so that the global objects can
+    // be destroyed in any order.
+    void shutdown();
+
+    // Module table.
     // Stores the module under the next id (ids start at 1 and are never reused) and returns it.
     int registerModule(cModule* mod);
     // Clears the module's slot; the system module is also dropped and forgotten.
@@ -45,13 +86,14 @@ public:
     // Stores and takes the root of the module tree.
     void setSystemModule(cModule* mod);
     cModule* systemModule() const { return systemmodp; }
+    // Dot-separated names, each optionally with an [index], from the system module (whose own
+    // name may lead the path); null when a step is not found.
+    cModule* moduleByPath(const char* path) const;
 
-    // The activity() module whose coroutine is executing; null on the main coroutine.
-    cSimpleModule* runningModule() const { return runningmodp; }
-    // Kept by the coroutine switches.
-    void setRunningModule(cSimpleModule* mod) { runningmodp = mod; }
-
+    // Context.
     cModule* contextModule() const { return contextmod; }
+    // The context module if it is a simple module, else null.
+    cSimpleModule* contextSimpleModule() const;
     // Makes the module the context and the default owner of new objects.
     void setContextModule(cModule* mod);
     // No context module; defaultList is the default owner.
@@ -59,8 +101,64 @@ public:
     int contextType() const { return contexttype; }
     void setContextType(int type) { contexttype = type; }
 
+    // Network and run.
+    // Installs the scheduler (not owned); only once for the life of the process.
+    void setScheduler(cScheduler* scheduler);
+    cScheduler* scheduler() const { return schedulerp; }
+    // Builds the network of the type, deleting any network that exists first.
+    void setupNetwork(cNetworkType* network, int run);
+    // Time and counters to 0, then the start messages and initialisation of the modules.
+    void startRun();
+    void callFinish();
+    void endRun() {}
+    // Deletes the module tree, the module table and the scheduled messages.
+    void deleteNetwork();
+    cNetworkType* networkType() const { return networktype; }
+    int runNumber() const { return run_number; }
+
+    // The event loop. The module of the next event, moving the clock to its arrival time, or a
+    // paused module to resume; null when the scheduler was interrupted.
+    cSimpleModule* selectNextModule();
+    // Hands the next event to the module; the global context holds again afterwards, also when
+    // the event ends in an error.
+    void doOneEvent(cSimpleModule* mod);
+
+    // Coroutines. Switches to the module's coroutine; what the coroutine left as the pending
+    // exception is thrown here, on the main coroutine, as its own kind.
+    void transferTo(cSimpleModule* mod);
+    // From a coroutine, back to the main coroutine; nothing on the main coroutine.
+    void transferToMain();
+    // The activity() module whose coroutine is executing; null on the main coroutine.
+    cSimpleModule* runningModule() const { return runningmodp; }
+    void setRunningModule(cSimpleModule* mod) { runningmodp = mod; }
+    // A coroutine stores what it threw (taking it) before it switches back; kind is one of
+    // EXCEPTION_OTHER, EXCEPTION_TERMINATION and EXCEPTION_ENDMODULE.
+    void setPendingException(cException* e, int kind)
+    {
+        exception = e;
+        exception_type = kind;
+    }
+    cException* pendingException() const { return exception; }
+    int pendingExceptionKind() const { return exception_type; }
+    // An activity() module paused inside send, scheduleAt or pause, resumed before any event.
+    cSimpleModule* moduleToResume() const { return backtomod; }
+    void setModuleToResume(cSimpleModule* mod) { backtomod = mod; }
+
+    // Time and counters.
     simtime_t simTime() const { return sim_time; }
+    // For synchronisers that deliver events themselves.
     void setSimTime(simtime_t t) { sim_time = t; }
+    int64_t eventNumber() const { return event_num; }
+    unsigned long getUniqueNumber();
+
+    // What the future event set holds next (a synchroniser may still deliver something else):
+    // the first message or null, its arrival time or -1, its module if that can take it or null.
+    cMessage* guessNextEvent() const { return msgQueue.peekFirst(); }
+    simtime_t guessNextSimtime() const;
+    cSimpleModule* guessNextModule() const;
+
+    // Writes the object and everything below it to the snapshot stream that ev supplies.
+    bool snapshot(cObject* obj, const char* label);
 };
 
 extern cSimulation simulation;

@@ -525,7 +525,9 @@ TEST_F(Deletion, RefusedWhileTheContextIsInsideNothingDeleted)
     const std::string contains = "it is not supported to delete module which contains the currently executing "
                                  "simple module";
     ContextGuard inA1(a1);
-    EXPECT_EQ(errorOf([&] { a1->deleteModule(); }), contains);  // the context module itself: no prefix
+    // The context module itself (no prefix); a simple module's own deleteModule() leaves that case
+    // to the event loop, so the module part is asked directly.
+    EXPECT_EQ(errorOf([&] { a1->cModule::deleteModule(); }), contains);
     EXPECT_EQ(errorOf([&] { a->deleteModule(); }), "(TreeModule)net.a: " + contains);
     EXPECT_EQ(errorOf([&] { top->deleteModule(); }), "(TreeModule)net: " + contains);
     EXPECT_TRUE(allThere());

@@ -1,0 +1,330 @@
+// The event loop under the hold model: P simple modules each keep one self-message scheduled,
+// rescheduling it at an exponentially distributed delay whenever it arrives. The kernel runs
+// the model with handleMessage() modules and with activity() modules calling wait(), through
+// cSimulation::selectNextModule and doOneEvent as the user interface does; a bare loop runs the
+// same pattern on a std::vector binary heap of plain structs with one virtual call per event.
+// Besides the benchmark table, the kernel and the bare loop run interleaved in short rounds, so
+// that other load on the machine hits both alike, and the median rates and ratios are printed,
+// with the cost that a coroutine switch adds and the memory per module and per message.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/ccompoundmodule.h"
+#include "kernel/cexception.h"
+#include "kernel/cmessage.h"
+#include "kernel/cobject.h"
+#include "kernel/cscheduler.h"
+#include "kernel/csimplemodule.h"
+#include "kernel/csimul.h"
+#include "platform/fiberstack.h"
+
+namespace {
+
+const unsigned ACTIVITY_STACK = 16 * 1024;
+
+// Precomputed exponential steps, so that the kernel and the bare loop pay the same for them.
+class Steps {
+    std::vector<double> v;
+    size_t k = 0;
+
+public:
+    Steps()
+    {
+        std::mt19937 engine(42);
+        std::exponential_distribution<double> exp(1.0);
+        v.resize(1 << 16);
+        for (double& d : v)
+            d = exp(engine);
+    }
+    double next() { return v[k++ & (v.size() - 1)]; }
+};
+
+Steps kernelSteps;
+
+class HoldModule : public cSimpleModule {
+protected:
+    void initialize() override { scheduleAt(kernelSteps.next(), new cMessage("hold")); }
+    void handleMessage(cMessage* msg) override { scheduleAt(simTime() + kernelSteps.next(), msg); }
+};
+
+class WaitingHoldModule : public cSimpleModule {
+public:
+    WaitingHoldModule() : cSimpleModule(ACTIVITY_STACK) {}
+
+protected:
+    void activity() override
+    {
+        for (;;)
+            wait(kernelSteps.next());
+    }
+};
+
+// Places modules as module types do, through the tree operations they use.
+class ModulePlacer : public cCompoundModule {
+public:
+    static void place(cModule* mod, const char* name, cModule* parent, int index, int size)
+    {
+        mod->setName(name);
+        if (size >= 0)
+            (mod->*(&ModulePlacer::setIndex))(index, size);
+        if (parent)
+            (parent->*(&ModulePlacer::insertSubmodule))(mod);
+        else
+            simulation.setSystemModule(mod);
+        (mod->*(&ModulePlacer::setId))(simulation.registerModule(mod));
+    }
+};
+
+size_t heapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The kernel's hold model: a network of P modules of one class, built, started and run.
+class KernelHold {
+public:
+    size_t idleModuleBytes = 0; // heap per module before the run starts
+    size_t messageBytes = 0;    // heap per scheduled message and its place in the event set
+
+    KernelHold(const std::function<cSimpleModule*()>& create, int modules)
+    {
+        cModule* net = new cCompoundModule();
+        ModulePlacer::place(net, "net", nullptr, 0, -1);
+        size_t withNet = heapInUse();
+        for (int i = 0; i < modules; i++)
+            ModulePlacer::place(create(), "node", net, i, modules);
+        size_t idle = heapInUse();
+        simulation.startRun();
+        for (int i = 0; i < modules; i++) // a first round: for activity() modules, their starts
+            step();
+        idleModuleBytes = (idle - withNet) / modules;
+        messageBytes = (heapInUse() - idle) / modules;
+    }
+    ~KernelHold() { simulation.deleteNetwork(); }
+    KernelHold(const KernelHold&) = delete;
+    KernelHold& operator=(const KernelHold&) = delete;
+
+    void step() { simulation.doOneEvent(simulation.selectNextModule()); }
+};
+
+// The bare loop: plain events in a std::vector heap, handled by one virtual call each.
+class BareLoop;
+
+class BareHandler {
+public:
+    virtual ~BareHandler() = default;
+    virtual void handle(BareLoop& loop, double now) = 0;
+};
+
+struct BareEvent {
+    double t;
+    int priority;
+    uint64_t order;
+    BareHandler* target;
+};
+
+// std::push_heap keeps a max-heap: "less" here means "comes later".
+bool later(const BareEvent& a, const BareEvent& b)
+{
+    if (a.t != b.t)
+        return a.t > b.t;
+    if (a.priority != b.priority)
+        return a.priority > b.priority;
+    return a.order > b.order;
+}
+
+class BareLoop {
+    std::vector<BareEvent> heap;
+    uint64_t counter = 0;
+
+public:
+    Steps steps;
+
+    void reserve(size_t n) { heap.reserve(n); }
+    void schedule(double t, BareHandler* target)
+    {
+        heap.push_back({t, 0, counter++, target});
+        std::push_heap(heap.begin(), heap.end(), later);
+    }
+    void step()
+    {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        BareEvent e = heap.back();
+        heap.pop_back();
+        e.target->handle(*this, e.t);
+    }
+};
+
+class BareHoldHandler : public BareHandler {
+public:
+    void handle(BareLoop& loop, double now) override { loop.schedule(now + loop.steps.next(), this); }
+};
+
+class BareHold {
+    BareLoop loop;
+    std::vector<std::unique_ptr<BareHoldHandler>> handlers;
+
+public:
+    explicit BareHold(int modules)
+    {
+        loop.reserve(modules + 1);
+        for (int i = 0; i < modules; i++) {
+            handlers.push_back(std::make_unique<BareHoldHandler>());
+            loop.schedule(loop.steps.next(), handlers.back().get());
+        }
+    }
+    void step() { loop.step(); }
+};
+
+cSimpleModule* newHoldModule()
+{
+    return new HoldModule();
+}
+cSimpleModule* newWaitingHoldModule()
+{
+    return new WaitingHoldModule();
+}
+
+template <class Model> void runFor(benchmark::State& state, Model& model)
+{
+    for (auto _ : state)
+        model.step();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void kernelHandleMessage(benchmark::State& state)
+{
+    KernelHold model(newHoldModule, (int)state.range(0));
+    runFor(state, model);
+}
+
+void kernelActivity(benchmark::State& state)
+{
+    try {
+        KernelHold model(newWaitingHoldModule, (int)state.range(0));
+        runFor(state, model);
+    }
+    catch (cException* e) {
+        state.SkipWithError(e->message());
+        delete e;
+        simulation.deleteNetwork();
+    }
+}
+
+void bare(benchmark::State& state)
+{
+    BareHold model((int)state.range(0));
+    runFor(state, model);
+}
+
+const int64_t EVENTS = 3000000;
+
+BENCHMARK(kernelHandleMessage)->Name("hold/handleMessage")->Arg(1000)->Arg(100000)->Iterations(EVENTS);
+BENCHMARK(kernelActivity)->Name("hold/activity")->Arg(1000)->Arg(30000)->Iterations(EVENTS);
+BENCHMARK(bare)->Name("hold/bare")->Arg(1000)->Arg(100000)->Iterations(EVENTS);
+
+template <class Model> double secondsFor(Model& model, int steps)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; i++)
+        model.step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+struct Rates {
+    double kernel; // events per second
+    double bare;
+    double ratio; // median over rounds of kernel rate / bare rate
+};
+
+// Both models are warmed up to a steady state first, then timed alternately in rounds.
+template <class Kernel> Rates interleaved(Kernel& kernel, int modules)
+{
+    const int rounds = 41, steps = 50000;
+    BareHold bareModel(modules);
+    secondsFor(kernel, 10 * modules);
+    secondsFor(bareModel, 10 * modules);
+    std::vector<double> kernelRates, bareRates, ratios;
+    for (int r = 0; r < rounds; r++) {
+        double tKernel = secondsFor(kernel, steps);
+        double tBare = secondsFor(bareModel, steps);
+        kernelRates.push_back(steps / tKernel);
+        bareRates.push_back(steps / tBare);
+        ratios.push_back(tBare / tKernel);
+    }
+    return {median(kernelRates), median(bareRates), median(ratios)};
+}
+
+void report(int modules)
+{
+    Rates handler;
+    size_t handlerModuleBytes, messageBytes;
+    {
+        KernelHold kernel(newHoldModule, modules);
+        handler = interleaved(kernel, modules);
+        handlerModuleBytes = kernel.idleModuleBytes;
+        messageBytes = kernel.messageBytes;
+    }
+    printf("\n%d modules:\n", modules);
+    printf("  handleMessage(): %6.2f M events/s, bare loop %6.2f M events/s, ratio %.2f (target >= 0.50)\n",
+           handler.kernel / 1e6, handler.bare / 1e6, handler.ratio);
+    printf("  memory: %zu bytes per idle handleMessage() module, %zu bytes per scheduled message\n", handlerModuleBytes,
+           messageBytes);
+
+    Rates activity;
+    size_t activityModuleBytes;
+    try {
+        KernelHold kernel(newWaitingHoldModule, modules);
+        activity = interleaved(kernel, modules);
+        activityModuleBytes = kernel.idleModuleBytes;
+    }
+    catch (cException* e) {
+        printf("  activity(): not run: %s\n", e->message());
+        delete e;
+        simulation.deleteNetwork();
+        return;
+    }
+    // Each activity() event switches to the coroutine and back.
+    double perSwitch = (1e9 / activity.kernel - 1e9 / handler.kernel) / 2;
+    printf("  activity():      %6.2f M events/s, bare loop %6.2f M events/s, ratio %.2f\n", activity.kernel / 1e6,
+           activity.bare / 1e6, activity.ratio);
+    printf("  coroutine switch: %.1f ns each, over the handleMessage() event (target < 50 ns)\n", perSwitch);
+    printf("  memory: %zu bytes per idle activity() module, plus a stack mapping of %zu KiB (%zu KiB of it guard)\n",
+           activityModuleBytes, (zrx_fiberStackUsableSize(ACTIVITY_STACK) + zrx_fiberStackGuardSize()) / 1024,
+           zrx_fiberStackGuardSize() / 1024);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    cMainRunningFlag running;
+    simulation.init();
+    cSequentialScheduler scheduler;
+    scheduler.setSimulation(&simulation);
+    simulation.setScheduler(&scheduler);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    printf("\nHold model, kernel against the bare loop, interleaved medians:\n");
+    // 10 modules show the costs with warm caches; every coroutine stack takes two memory
+    // mappings, so vm.max_map_count (65530 by default) allows about 32,000 activity() modules.
+    for (int modules : {10, 1000, 30000, 100000})
+        report(modules);
+    return 0;
+}
