@@ -12,28 +12,12 @@
 #include <random>
 #include <vector>
 
+#include "benchsteps.h"
 #include "kernel/cmessage.h"
 #include "kernel/cmsgheap.h"
 #include "kernel/cobject.h"
 
 namespace {
-
-// Precomputed steps, so that both heaps pay the same for drawing them.
-class Steps {
-    std::vector<double> v;
-    size_t k = 0;
-
-public:
-    Steps()
-    {
-        std::mt19937 engine(42);
-        std::exponential_distribution<double> exp(1.0);
-        v.resize(1 << 16);
-        for (double& d : v)
-            d = exp(engine);
-    }
-    double next() { return v[k++ & (v.size() - 1)]; }
-};
 
 class MessageHold {
     Steps steps;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsteps.h"
 #include "kernel/ccompoundmodule.h"
 #include "kernel/cexception.h"
 #include "kernel/cmessage.h"
@@ -30,23 +31,6 @@
 namespace {
 
 const unsigned ACTIVITY_STACK = 16 * 1024;
-
-// Precomputed exponential steps, so that the kernel and the bare loop pay the same for them.
-class Steps {
-    std::vector<double> v;
-    size_t k = 0;
-
-public:
-    Steps()
-    {
-        std::mt19937 engine(42);
-        std::exponential_distribution<double> exp(1.0);
-        v.resize(1 << 16);
-        for (double& d : v)
-            d = exp(engine);
-    }
-    double next() { return v[k++ & (v.size() - 1)]; }
-};
 
 Steps kernelSteps;
 
