@@ -7,16 +7,6 @@ void cCoroutine::init(unsigned, unsigned)
     lpMainFiber = zrx_fiberMain();
 }
 
-void cCoroutine::switchTo(cCoroutine* coroutine)
-{
-    zrx_fiberSwitch(coroutine->fiber);
-}
-
-void cCoroutine::switchToMain()
-{
-    zrx_fiberSwitch(lpMainFiber);
-}
-
 cCoroutine::~cCoroutine()
 {
     zrx_fiberDelete(fiber);

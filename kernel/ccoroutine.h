@@ -33,11 +33,12 @@ public:
     static void init(unsigned totalStack, unsigned mainStack);
 
     // Suspends the executing coroutine (or the main fiber) and resumes the given one. Nothing
-    // happens for a coroutine without a fiber.
-    static void switchTo(cCoroutine* coroutine);
+    // happens for a coroutine without a fiber. Inline, as is switchToMain: they are on the path
+    // of every switch.
+    static void switchTo(cCoroutine* coroutine) { zrx_fiberSwitch(coroutine->fiber); }
 
     // Suspends the executing coroutine and resumes the main fiber; nothing on the main fiber.
-    static void switchToMain();
+    static void switchToMain() { zrx_fiberSwitch(lpMainFiber); }
 
     cCoroutine() = default;
     virtual ~cCoroutine();

@@ -26,7 +26,14 @@ class cRNG;
 class cModule : public cDefaultList {
     friend class cGate;
     friend class cModuleType;
+    friend class cSimpleModule;
+    friend class cSimulation;
     friend class cSubModIterator;
+
+    // Kept for cSimpleModule here, near the start of the object: the event loop reads them for
+    // every event, and deeper in the object they would cost a cache miss of their own.
+    int state = 0;             // 1 while a simple module runs; 0 once it has ended, and for other modules
+    bool usesactivity = false; // a simple module running activity() on a coroutine
 
     // Gate names to the base id of their gate (or vector). The keys point at the names of the
     // gates themselves, so a lookup builds no string.

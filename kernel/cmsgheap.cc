@@ -11,11 +11,12 @@
 Register_Class(cMessageHeap);
 
 cMessageHeap::cMessageHeap(const char* name, int capacity)
-    : cObject(name), n(0), capacity(capacity > 0 ? capacity : 0), insertcntr(0)
+    : cObject(name), n(0), usedhandles(0), freehandle(0), capacity(capacity > 0 ? capacity : 0), insertcntr(0)
 {
 }
 
-cMessageHeap::cMessageHeap(const cMessageHeap& other) : cObject(other), n(0), capacity(0), insertcntr(0)
+cMessageHeap::cMessageHeap(const cMessageHeap& other)
+    : cObject(other), n(0), usedhandles(0), freehandle(0), capacity(0), insertcntr(0)
 {
     *this = other;
 }
@@ -52,6 +53,8 @@ cMessageHeap& cMessageHeap::operator=(const cMessageHeap& other)
     h = std::move(newh);
     where = std::move(newwhere);
     n = other.n;
+    usedhandles = n;
+    freehandle = 0;
     capacity = other.capacity;
     insertcntr = std::max(insertcntr, other.insertcntr);
     for (int i = 1; i <= n; i++) {
@@ -82,10 +85,10 @@ void cMessageHeap::grow()
     }
     std::unique_ptr<Entry[]> newh(new Entry[newcap + 1]);
     std::unique_ptr<int[]> newwhere(new int[newcap + 1]);
-    if (n > 0) {
+    if (n > 0)
         std::copy(&h[1], &h[n] + 1, &newh[1]);
-        std::copy(&where[1], &where[n] + 1, &newwhere[1]);
-    }
+    if (usedhandles > 0)
+        std::copy(&where[1], &where[usedhandles] + 1, &newwhere[1]);
     h = std::move(newh);
     where = std::move(newwhere);
     capacity = newcap;
@@ -107,40 +110,34 @@ inline void cMessageHeap::siftUp(int pos, const Entry& e)
     place(pos, e);
 }
 
-// Places e at the hole pos or below it, moving earlier children up.
-inline void cMessageHeap::siftDown(int pos, const Entry& e)
-{
-    for (;;) {
-        int child = 2 * pos;
-        if (child > n)
-            break;
-        if (child < n && precedes(h[child + 1], h[child]))
-            child++;
-        if (!precedes(h[child], e))
-            break;
-        place(pos, h[child]);
-        pos = child;
-    }
-    place(pos, e);
-}
-
-// Unlinks the message at pos without touching it: it may be under destruction. Handles stay
-// 1..n: the message with the last handle takes over the freed one.
+// Unlinks the message at pos without touching it: it may be under destruction.
+//
+// The hole first goes down to a leaf along the earlier child, one comparison per level, and the
+// last entry then rises from there: it mostly belongs near the bottom, so comparing it at every
+// level on the way down (as a plain sift-down does) would mostly be wasted.
 void cMessageHeap::removeAt(int pos)
 {
     int freed = h[pos].handle;
-    if (freed != n) {
-        int p = where[n];
-        h[p].handle = freed;
-        h[p].msg->heapindex = freed;
-        where[freed] = p;
-    }
+    where[freed] = -freehandle;
+    freehandle = freed;
     Entry filler = h[n--];
-    if (pos > n)
+    int last = n; // a local: the compiler must otherwise reload n after every store to where
+    if (pos > last)
         return;
+    int child;
+    while ((child = 2 * pos) < last) {
+        // A branch rather than arithmetic on the outcome: the processor can then fetch the next
+        // level before the comparison is settled.
+        if (precedes(h[child + 1], h[child]))
+            child++;
+        place(pos, h[child]);
+        pos = child;
+    }
+    if (child == last) {
+        place(pos, h[child]);
+        pos = child;
+    }
     siftUp(pos, filler);
-    if (h[pos].msg == filler.msg)
-        siftDown(pos, filler);
 }
 
 void cMessageHeap::insert(cMessage* msg)
@@ -151,8 +148,13 @@ void cMessageHeap::insert(cMessage* msg)
         grow();
     take(msg);
     msg->insertordr = insertcntr++;
-    msg->heapindex = ++n;
-    siftUp(n, Entry{msg->delivd, msg, n});
+    int k = freehandle;
+    if (k > 0)
+        freehandle = -where[k];
+    else
+        k = ++usedhandles;
+    msg->heapindex = k;
+    siftUp(++n, Entry{msg->delivd, msg, k});
 }
 
 cMessage* cMessageHeap::getFirst()
@@ -161,6 +163,10 @@ cMessage* cMessageHeap::getFirst()
         return nullptr;
     cMessage* first = h[1].msg;
     removeAt(1);
+    // The new first message is most likely the next event's: its fetch from memory then
+    // overlaps with the handling of this one.
+    if (n > 0)
+        __builtin_prefetch(h[1].msg);
     first->heapindex = -1;
     drop(first);
     return first;
@@ -170,7 +176,7 @@ cMessage* cMessageHeap::get(cMessage* msg)
 {
     // The handle must lead to this very message: it may sit in another set.
     int k = msg ? msg->heapindex : -1;
-    if (k < 1 || k > n || h[where[k]].msg != msg)
+    if (k < 1 || k > usedhandles || where[k] < 1 || h[where[k]].msg != msg)
         return nullptr;
     removeAt(where[k]);
     msg->heapindex = -1;
@@ -202,6 +208,8 @@ void cMessageHeap::clear()
 {
     int count = n;
     n = 0;
+    usedhandles = 0;
+    freehandle = 0;
     for (int i = 1; i <= count; i++) {
         cMessage* msg = h[i].msg;
         msg->heapindex = -1;

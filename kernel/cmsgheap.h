@@ -25,9 +25,14 @@ class cMessageHeap : public cObject {
         int handle;
     };
 
-    std::unique_ptr<Entry[]> h;   // positions 1..n; slot 0 is unused; allocated on first insertion
-    std::unique_ptr<int[]> where; // where[k]: position of the message with handle k, for k in 1..n
+    std::unique_ptr<Entry[]> h; // positions 1..n; slot 0 is unused; allocated on first insertion
+    // where[k]: position of the message with handle k, for k in 1..usedhandles. A free handle
+    // holds instead the negated next free handle (0 ends the chain), so that a removal frees its
+    // handle without renumbering another, cold, message.
+    std::unique_ptr<int[]> where;
     int n;
+    int usedhandles;     // handles given out so far
+    int freehandle;      // the first free handle, 0 when none
     int capacity;        // both arrays hold capacity + 1 slots
     uint64_t insertcntr; // never reset, so equal events keep their order across clear()
 
@@ -35,7 +40,6 @@ class cMessageHeap : public cObject {
     void grow();
     void place(int pos, const Entry& e);
     void siftUp(int pos, const Entry& e);
-    void siftDown(int pos, const Entry& e);
     void removeAt(int pos);
 
 protected:
@@ -47,7 +51,8 @@ public:
     explicit cMessageHeap(const char* name = nullptr, int capacity = 128);
     // Constant-initialised, for a set that is a member of a global object; it has no name.
     constexpr explicit cMessageHeap(GlobalTag tag, int capacity = 128)
-        : cObject(tag), h(), where(), n(0), capacity(capacity > 0 ? capacity : 0), insertcntr(0)
+        : cObject(tag), h(), where(), n(0), usedhandles(0), freehandle(0), capacity(capacity > 0 ? capacity : 0),
+          insertcntr(0)
     {
     }
     cMessageHeap(const cMessageHeap& other);

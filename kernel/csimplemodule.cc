@@ -66,14 +66,18 @@ const char* orEmpty(const char* s)
 
 //--- construction and deletion ---
 
-cSimpleModule::cSimpleModule(unsigned stacksize) : usesactivity(stacksize != 0)
+cSimpleModule::cSimpleModule(unsigned stacksize)
 {
+    state = 1;
+    usesactivity = stacksize != 0;
     if (usesactivity)
         createCoroutine(stacksize);
 }
 
-cSimpleModule::cSimpleModule(const char*, cModule*, unsigned stacksize) : usesactivity(stacksize != 0)
+cSimpleModule::cSimpleModule(const char*, cModule*, unsigned stacksize)
 {
+    state = 1;
+    usesactivity = stacksize != 0;
     if (usesactivity)
         createCoroutine(stacksize);
 }

@@ -25,8 +25,6 @@ class cSimpleModule : public cModule {
     friend class cModule;
     friend class cSimulation;
 
-    bool usesactivity;
-    int state = 1; // 1 running, 0 ended
     zrx_string phasestr;
     cMessage* timeoutmsg = nullptr;
     cCoroutine* coroutine = nullptr;

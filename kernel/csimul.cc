@@ -258,8 +258,9 @@ void cSimulation::deleteNetwork()
 
 cSimpleModule* cSimulation::runnableModule(int id) const
 {
-    cSimpleModule* mod = dynamic_cast<cSimpleModule*>(module(id));
-    return mod && mod->moduleState() != 0 ? mod : nullptr;
+    // Only simple modules ever have a state other than 0.
+    cModule* mod = module(id);
+    return mod && mod->state != 0 ? static_cast<cSimpleModule*>(mod) : nullptr;
 }
 
 cSimpleModule* cSimulation::selectNextModule()
@@ -344,14 +345,6 @@ void cSimulation::throwPendingException()
         delete e;
         throw new cRuntimeError("some exception occurred");
     }
-}
-
-void cSimulation::transferToMain()
-{
-    if (!runningmodp)
-        return;
-    runningmodp = nullptr;
-    cCoroutine::switchToMain();
 }
 
 //--- queries ---

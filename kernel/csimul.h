@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "kernel/ccoroutine.h"
 #include "kernel/cmsgheap.h"
 #include "kernel/cobject.h"
 
@@ -126,8 +127,15 @@ public:
     // Coroutines. Switches to the module's coroutine; what the coroutine left as the pending
     // exception is thrown here, on the main coroutine, as its own kind.
     void transferTo(cSimpleModule* mod);
-    // From a coroutine, back to the main coroutine; nothing on the main coroutine.
-    void transferToMain();
+    // From a coroutine, back to the main coroutine; nothing on the main coroutine. Inline: it
+    // is on the path of every switch.
+    void transferToMain()
+    {
+        if (!runningmodp)
+            return;
+        runningmodp = nullptr;
+        cCoroutine::switchToMain();
+    }
     // The activity() module whose coroutine is executing; null on the main coroutine.
     cSimpleModule* runningModule() const { return runningmodp; }
     void setRunningModule(cSimpleModule* mod) { runningmodp = mod; }

@@ -24,9 +24,11 @@ struct ExceptionGlobals {
     unsigned int uncaughtExceptions;
 };
 
+// Asked once per thread: the lookup is a call into the runtime library, and a switch needs it.
 ExceptionGlobals* threadExceptionGlobals()
 {
-    return reinterpret_cast<ExceptionGlobals*>(abi::__cxa_get_globals());
+    static thread_local ExceptionGlobals* const globals = reinterpret_cast<ExceptionGlobals*>(abi::__cxa_get_globals());
+    return globals;
 }
 
 } // namespace
