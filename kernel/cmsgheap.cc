@@ -39,7 +39,7 @@ cMessageHeap& cMessageHeap::operator=(const cMessageHeap& other)
         for (; k <= other.n; k++) {
             cMessage* copy = static_cast<cMessage*>(other.h[k].msg->dup());
             copy->insertordr = other.h[k].msg->insertordr;
-            newh[k] = {other.h[k].t, copy, k};
+            newh[k] = {other.h[k].t, copy, k, other.h[k].tomod};
             newwhere[k] = k;
         }
     }
@@ -154,7 +154,7 @@ void cMessageHeap::insert(cMessage* msg)
     else
         k = ++usedhandles;
     msg->heapindex = k;
-    siftUp(++n, Entry{msg->delivd, msg, k});
+    siftUp(++n, Entry{msg->delivd, msg, k, msg->tomod});
 }
 
 cMessage* cMessageHeap::getFirst()

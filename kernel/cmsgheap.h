@@ -23,6 +23,7 @@ class cMessageHeap : public cObject {
         simtime_t t;
         cMessage* msg;
         int handle;
+        int tomod; // arrival module id at insertion: only a prefetch hint, so it may go stale
     };
 
     std::unique_ptr<Entry[]> h; // positions 1..n; slot 0 is unused; allocated on first insertion
@@ -66,6 +67,9 @@ public:
     // The message's arrival time must be set; the set takes the message.
     void insert(cMessage* msg);
     cMessage* peekFirst() const { return n > 0 ? h[1].msg : nullptr; }
+    // The arrival module id of the message at heap position i + 1 as of its insertion, -1 past
+    // the end: for prefetching, without touching the message.
+    int peekModuleId(int i) const { return i >= 0 && i < n ? h[i + 1].tomod : -1; }
     // Removal hands the message to the current default owner; null when there is none.
     cMessage* getFirst();
     cMessage* get(cMessage* msg);
