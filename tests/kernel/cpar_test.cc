@@ -16,6 +16,7 @@
 #include "kernel/ctypes.h"
 #include "kernel/cvisitor.h"
 #include "testcommbuffer.h"
+#include "testutil.h"
 
 // Counts live instances so tests see what a parameter deletes and duplicates. Outside the
 // anonymous namespace so that its class name reads plainly in error texts.
@@ -57,19 +58,6 @@ public:
 };
 
 namespace {
-
-template <typename F> std::string errorOf(F f)
-{
-    try {
-        f();
-    }
-    catch (cException* e) {
-        std::string m = e->message();
-        delete e;
-        return m;
-    }
-    return "(no error)";
-}
 
 double twice(double x)
 {
