@@ -458,6 +458,12 @@ void writeHeader(std::ostream& out, const Schema& schema)
     }
     for (const ElementDef& e : schema.elements)
         out << "class " << e.cls << ";\n";
+    out << "\n// X(class, tag code) for every element class, in descending tag-code order, for code that\n"
+           "// needs one declaration or one case per class (the validators).\n"
+           "#define NED_FOR_EACH_ELEMENT_CLASS(X)";
+    for (auto it = schema.elements.rbegin(); it != schema.elements.rend(); ++it)
+        out << " \\\n    X(" << it->cls << ", " << tagCodeName(it->tag) << ")";
+    out << "\n";
     out << "\n// One entry per tag code, in code order.\n"
            "struct NEDElementKind {\n    const char* tagName;\n    NEDElement* (*create)();\n};\n"
            "extern const NEDElementKind nedElementKinds[NED_NUM_TAG_CODES];\n\n";
