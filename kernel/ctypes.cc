@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/cchannel.h"
+#include "kernel/cenum.h"
 #include "kernel/ccontextswitcher.h"
 #include "kernel/cenvir.h"
 #include "kernel/cmodule.h"
@@ -559,6 +560,8 @@ cModuleInterface* findModuleInterface(const char* name) { return findIn<cModuleI
 cChannelType* findChannelType(const char* name) { return findIn<cChannelType>(channeltypes, name); }
 
 cLinkType* findLink(const char* name) { return findIn<cLinkType>(channeltypes, name); }
+
+cEnum* findEnum(const char* name) { return findIn<cEnum>(enums, name); }
 
 cFunctionType* findFunction(const char* name, int argcount)
 {

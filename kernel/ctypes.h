@@ -18,6 +18,7 @@
 
 class cPar;
 class cChannel;
+class cEnum;
 
 // Numeric functions of expressions. MathFunc is the untyped form in which a function is stored
 // and compared; it is called only after conversion back to its own signature.
@@ -216,6 +217,7 @@ cModuleType* findModuleType(const char* name);
 cModuleInterface* findModuleInterface(const char* name);
 cChannelType* findChannelType(const char* name);
 cLinkType* findLink(const char* name);
+cEnum* findEnum(const char* name);
 cFunctionType* findFunction(const char* name, int argcount);
 // The function registered with that pointer, or null.
 cFunctionType* findFunction(MathFunc f);

@@ -121,12 +121,13 @@ TEST(cDefaultList, DestructorReportsSurvivorsAndDeletesWatches)
     cDefaultList::doGC = false;
     cObject* survivor = new cObject("survivor");
     int live = cObject::liveObjectCount();
+    bool watched = false;
     testing::internal::CaptureStdout();
     {
         cDefaultList list("dying");
         list.take(survivor);
-        list.take(new cWatchBase("w1"));
-        list.take(new cWatchBase("w2"));
+        list.take(new cWatch_bool("w1", watched));
+        list.take(new cWatch_bool("w2", watched));
     }
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("undisposed"), std::string::npos);
