@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "environment/arglist.h"
+#include "environment/coutputvectormanager.h"
 #include "kernel/cconfig.h"
 #include "kernel/cenvir.h"
 #include "kernel/cexception.h"
@@ -29,6 +30,28 @@ TZorvaApp::~TZorvaApp()
     for (int i = 0; i < numRngs; i++)
         delete rngs[i];
     delete[] rngs;
+    delete outVectorManager;
+}
+
+void* TZorvaApp::registerOutputVector(const char* modulePath, const char* vectorName, int tuple)
+{
+    return outVectorManager ? outVectorManager->registerVector(modulePath, vectorName, tuple) : nullptr;
+}
+
+void TZorvaApp::deregisterOutputVector(void* handle)
+{
+    if (outVectorManager && handle)
+        outVectorManager->deregisterVector(handle);
+}
+
+bool TZorvaApp::recordInOutputVector(void* handle, simtime_t t, double value)
+{
+    return outVectorManager && handle && outVectorManager->record(handle, t, value);
+}
+
+bool TZorvaApp::recordInOutputVector(void* handle, simtime_t t, double value1, double value2)
+{
+    return outVectorManager && handle && outVectorManager->record(handle, t, value1, value2);
 }
 
 void TZorvaApp::undisposedObject(cObject* obj)

@@ -14,6 +14,7 @@ class ArgList;
 class cConfiguration;
 class cRNG;
 class cGate;
+class cOutputVectorManager;
 class cMessage;
 
 class TZorvaApp {
@@ -25,6 +26,8 @@ protected:
     int numRngs = 0;
     cRNG** rngs = nullptr;
     unsigned long nextUniqueNumber = 0;
+    // Owned; null while no vector manager is installed, and then no vector is stored.
+    cOutputVectorManager* outVectorManager = nullptr;
 
 public:
     // Takes ownership of both.
@@ -76,6 +79,12 @@ public:
     // The snapshot stream comes from the snapshot manager; without one there is none.
     virtual std::ostream* getStreamForSnapshot() { return nullptr; }
     virtual void releaseStreamForSnapshot(std::ostream*) {}
+
+    // Passed to the output vector manager.
+    void* registerOutputVector(const char* modulePath, const char* vectorName, int tuple);
+    void deregisterOutputVector(void* handle);
+    bool recordInOutputVector(void* handle, simtime_t t, double value);
+    bool recordInOutputVector(void* handle, simtime_t t, double value1, double value2);
 
     ArgList* argList() const { return args; }
     int numRNGs() const { return numRngs; }
