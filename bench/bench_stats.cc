@@ -127,12 +127,13 @@ void recordBare(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(collectZorvane)->Name("collect/zorvane");
-BENCHMARK(collectBare)->Name("collect/bare");
-BENCHMARK(recordZorvane)->Name("record/zorvane");
-BENCHMARK(recordBare)->Name("record/bare");
+// Each runs several times; the fastest repetition counts, since a busy machine only adds time.
+BENCHMARK(collectZorvane)->Name("collect/zorvane")->Repetitions(7)->MinTime(0.1);
+BENCHMARK(collectBare)->Name("collect/bare")->Repetitions(7)->MinTime(0.1);
+BENCHMARK(recordZorvane)->Name("record/zorvane")->Repetitions(7)->MinTime(0.1);
+BENCHMARK(recordBare)->Name("record/bare")->Repetitions(7)->MinTime(0.1);
 
-// Keeps the console output and remembers the time per value of each benchmark.
+// Keeps the console output and remembers the fastest time per value of each benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> timePerValue;
@@ -142,8 +143,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            timePerValue[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            std::string name = run.run_name.function_name;
+            auto it = timePerValue.find(name);
+            if (it == timePerValue.end() || run.GetAdjustedRealTime() < it->second)
+                timePerValue[name] = run.GetAdjustedRealTime();
+        }
     }
 
     void printRatios() const

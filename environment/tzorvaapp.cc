@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "environment/arglist.h"
-#include "environment/coutputvectormanager.h"
 #include "kernel/cconfig.h"
 #include "kernel/cenvir.h"
 #include "kernel/cexception.h"
@@ -42,16 +41,6 @@ void TZorvaApp::deregisterOutputVector(void* handle)
 {
     if (outVectorManager && handle)
         outVectorManager->deregisterVector(handle);
-}
-
-bool TZorvaApp::recordInOutputVector(void* handle, simtime_t t, double value)
-{
-    return outVectorManager && handle && outVectorManager->record(handle, t, value);
-}
-
-bool TZorvaApp::recordInOutputVector(void* handle, simtime_t t, double value1, double value2)
-{
-    return outVectorManager && handle && outVectorManager->record(handle, t, value1, value2);
 }
 
 void TZorvaApp::undisposedObject(cObject* obj)

@@ -8,13 +8,13 @@
 #include <iosfwd>
 #include <string>
 
+#include "environment/coutputvectormanager.h"
 #include "kernel/defs.h"
 
 class ArgList;
 class cConfiguration;
 class cRNG;
 class cGate;
-class cOutputVectorManager;
 class cMessage;
 
 class TZorvaApp {
@@ -80,11 +80,17 @@ public:
     virtual std::ostream* getStreamForSnapshot() { return nullptr; }
     virtual void releaseStreamForSnapshot(std::ostream*) {}
 
-    // Passed to the output vector manager.
+    // Passed to the output vector manager; the record calls are inline, being on the hot path.
     void* registerOutputVector(const char* modulePath, const char* vectorName, int tuple);
     void deregisterOutputVector(void* handle);
-    bool recordInOutputVector(void* handle, simtime_t t, double value);
-    bool recordInOutputVector(void* handle, simtime_t t, double value1, double value2);
+    bool recordInOutputVector(void* handle, simtime_t t, double value)
+    {
+        return outVectorManager && handle && outVectorManager->record(handle, t, value);
+    }
+    bool recordInOutputVector(void* handle, simtime_t t, double value1, double value2)
+    {
+        return outVectorManager && handle && outVectorManager->record(handle, t, value1, value2);
+    }
 
     ArgList* argList() const { return args; }
     int numRNGs() const { return numRngs; }
