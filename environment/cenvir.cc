@@ -241,6 +241,27 @@ void cEnvir::recordScalar(cModule* module, const char* name, double value)
         app->recordScalar(module, name, value);
 }
 
+void* cEnvir::registerOutputVector(const char* modulePath, const char* vectorName, int tuple)
+{
+    return app ? app->registerOutputVector(modulePath, vectorName, tuple) : nullptr;
+}
+
+void cEnvir::deregisterOutputVector(void* handle)
+{
+    if (app)
+        app->deregisterOutputVector(handle);
+}
+
+bool cEnvir::recordInOutputVector(void* handle, simtime_t t, double value)
+{
+    return app && app->recordInOutputVector(handle, t, value);
+}
+
+bool cEnvir::recordInOutputVector(void* handle, simtime_t t, double value1, double value2)
+{
+    return app && app->recordInOutputVector(handle, t, value1, value2);
+}
+
 //--- queries ---
 
 cConfiguration* cEnvir::config() { return app ? app->getConfig() : nullptr; }

@@ -29,6 +29,18 @@ TZorvaApp::~TZorvaApp()
     for (int i = 0; i < numRngs; i++)
         delete rngs[i];
     delete[] rngs;
+    delete outVectorManager;
+}
+
+void* TZorvaApp::registerOutputVector(const char* modulePath, const char* vectorName, int tuple)
+{
+    return outVectorManager ? outVectorManager->registerVector(modulePath, vectorName, tuple) : nullptr;
+}
+
+void TZorvaApp::deregisterOutputVector(void* handle)
+{
+    if (outVectorManager && handle)
+        outVectorManager->deregisterVector(handle);
 }
 
 void TZorvaApp::undisposedObject(cObject* obj)

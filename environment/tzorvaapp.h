@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "environment/coutputvectormanager.h"
 #include "kernel/defs.h"
 
 class ArgList;
@@ -25,6 +26,8 @@ protected:
     int numRngs = 0;
     cRNG** rngs = nullptr;
     unsigned long nextUniqueNumber = 0;
+    // Owned; null while no vector manager is installed, and then no vector is stored.
+    cOutputVectorManager* outVectorManager = nullptr;
 
 public:
     // Takes ownership of both.
@@ -76,6 +79,18 @@ public:
     // The snapshot stream comes from the snapshot manager; without one there is none.
     virtual std::ostream* getStreamForSnapshot() { return nullptr; }
     virtual void releaseStreamForSnapshot(std::ostream*) {}
+
+    // Passed to the output vector manager; the record calls are inline, being on the hot path.
+    void* registerOutputVector(const char* modulePath, const char* vectorName, int tuple);
+    void deregisterOutputVector(void* handle);
+    bool recordInOutputVector(void* handle, simtime_t t, double value)
+    {
+        return outVectorManager && handle && outVectorManager->record(handle, t, value);
+    }
+    bool recordInOutputVector(void* handle, simtime_t t, double value1, double value2)
+    {
+        return outVectorManager && handle && outVectorManager->record(handle, t, value1, value2);
+    }
 
     ArgList* argList() const { return args; }
     int numRNGs() const { return numRngs; }

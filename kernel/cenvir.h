@@ -88,6 +88,12 @@ public:
 
     // Results.
     void recordScalar(cModule* module, const char* name, double value);
+    // Output vectors: the handle is null when nothing stores vectors; recording into a null
+    // handle stores nothing.
+    void* registerOutputVector(const char* modulePath, const char* vectorName, int tuple);
+    void deregisterOutputVector(void* handle);
+    bool recordInOutputVector(void* handle, simtime_t t, double value);
+    bool recordInOutputVector(void* handle, simtime_t t, double value1, double value2);
 
     // Queries.
     cConfiguration* config();

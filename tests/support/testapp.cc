@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "environment/arglist.h"
+#include "environment/coutputvectormanager.h"
 #include "kernel/cenvir.h"
 #include "kernel/crng.h"
 
@@ -19,6 +20,12 @@ void TestApp::setRNGs(const std::vector<cRNG*>& generators)
     rngs = new cRNG*[numRngs];
     for (int i = 0; i < numRngs; i++)
         rngs[i] = generators[i];
+}
+
+void TestApp::setOutVectorManager(cOutputVectorManager* manager)
+{
+    delete outVectorManager;
+    outVectorManager = manager;
 }
 
 bool TestApp::gets(const char*, char* buffer, int size)

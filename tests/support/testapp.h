@@ -24,6 +24,8 @@ public:
     // Takes ownership of the generators; they replace any earlier ones.
     void setRNGs(const std::vector<cRNG*>& generators);
     void setPrintUndisposed(bool on) { printUndisposed = on; }
+    // Takes ownership of the manager; it replaces any earlier one.
+    void setOutVectorManager(cOutputVectorManager* manager);
 
     int run() override { return 0; }
     bool isGUI() override { return false; }
