@@ -1,8 +1,7 @@
 // Round-trip latency and one-way throughput of 100-byte and 10,000-byte buffers between two
 // processes, over the named-pipe transport and over the file transport, against a bare pipe
 // write/read loop measured in the same run. The peer is a forked process that echoes or
-// swallows what it gets; both sides poll without sleeping, so that the figures show the cost of
-// the transport and not the polling interval of the blocking receive.
+// swallows what it gets.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <csignal>
@@ -59,9 +58,16 @@ std::unique_ptr<cParsimCommunications> makeTransport(bool pipes)
     return std::unique_ptr<cParsimCommunications>(new cFileCommunications());
 }
 
+// Pipes wait in the transport's blocking receive, which wakes when a frame arrives; files are
+// polled without sleeping, since the blocking receive would add its 100 ms interval.
 void receive(cParsimCommunications& comm, cCommBuffer* b, int& tag)
 {
     int source;
+    if (dynamic_cast<cNamedPipeCommunications*>(&comm)) {
+        if (!comm.receiveBlocking(-1, b, tag, source))
+            throw new cRuntimeError("receive interrupted");
+        return;
+    }
     while (!comm.receiveNonblocking(-1, b, tag, source)) {
     }
 }

@@ -152,7 +152,10 @@ std::string cFileCommBuffer::scanValue(const char* readFormat)
     if (pos >= mMsgSize)
         throw new cRuntimeError("cFileCommBuffer: unpack(): premature end of input (format prefix '%s' missing)",
                                 readFormat);
-    pos++; // the separator
+    // The prefix ends at the blank: "l" must not accept the line of a long double ("ld").
+    if (mBuffer[pos] != ' ')
+        throw new cRuntimeError("cFileCommBuffer: unpack(): format prefix '%s' doesn't match input", readFormat);
+    pos++;
     const char* start = mBuffer + pos;
     const void* nl = memchr(start, '\n', mMsgSize - pos);
     int len = nl ? (int)((const char*)nl - start) : mMsgSize - pos;

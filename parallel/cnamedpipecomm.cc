@@ -214,7 +214,9 @@ bool cNamedPipeCommunications::receiveBlocking(int filtTag, cCommBuffer* buffer,
     while (!receiveNonblocking(filtTag, buffer, receivedTag, sourceProcId)) {
         if (ev.idle())
             return false;
-        zrx_clock().sleepMicros(POLL_MICROS);
+        // Instead of sleeping the whole interval, wake as soon as a frame starts to arrive.
+        if (int err = zrx_fifoWaitReadable(rpipes, POLL_MICROS))
+            throw new cRuntimeError("cNamedPipeCommunications: cannot peek pipes: %s", systemErrorText(err).c_str());
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/zrxclock.h"
 #include "platform/zrxfiles.h"
 
 namespace {
@@ -94,6 +95,24 @@ int zrx_fifoBytesAvailable(int fd, int& count)
 {
     count = 0;
     return ioctl(fd, FIONREAD, &count) == 0 ? 0 : errno;
+}
+
+int zrx_fifoWaitReadable(const std::vector<int>& fds, int64_t timeoutMicros)
+{
+    std::vector<struct pollfd> pfds;
+    for (int fd : fds)
+        if (fd >= 0)
+            pfds.push_back({fd, POLLIN, 0});
+    int r = poll(pfds.data(), pfds.size(), (int)((timeoutMicros + 999) / 1000));
+    if (r < 0)
+        return errno == EINTR ? 0 : errno;
+    for (const struct pollfd& p : pfds)
+        if (p.revents & POLLIN)
+            return 0;
+    // Woken only by hang-ups (or nothing): wait out the interval.
+    if (r > 0)
+        zrx_clock().sleepMicros(timeoutMicros);
+    return 0;
 }
 
 int zrx_fifoRead(int fd, void* buf, size_t n, size_t& got)

@@ -8,7 +8,9 @@
 #define ZRX_PLATFORM_ZRXFIFO_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The directory that holds the FIFOs: "zorvane-<uid>" in $TMPDIR (or /tmp), created with mode
 // 0700 when missing and checked to be private.
@@ -23,6 +25,10 @@ int zrx_fifoOpenForWrite(const std::string& path, int& fd);
 
 // Number of bytes waiting in the pipe, without reading them.
 int zrx_fifoBytesAvailable(int fd, int& count);
+
+// Waits until one of the read ends has bytes, or until the time-out has passed. A pipe whose
+// writer has gone does not count, so that a dead peer does not turn the wait into a busy loop.
+int zrx_fifoWaitReadable(const std::vector<int>& fds, int64_t timeoutMicros);
 
 // Reads exactly n bytes, waiting for the rest of a partly arrived block; got tells how many
 // arrived before the writer closed the pipe.

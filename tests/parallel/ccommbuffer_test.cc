@@ -227,6 +227,9 @@ TEST(CommBufferTest, TextReaderErrors)
         int x;
         EXPECT_EQ(errorOf([&] { b->unpack(x); }), c.error) << c.input;
     }
+    auto ld = received<cFileCommBuffer>("ld 5\n");
+    long l;
+    EXPECT_EQ(errorOf([&] { ld->unpack(l); }), "cFileCommBuffer: unpack(): format prefix 'l %ld' doesn't match input");
 
     struct StringCase {
         const char* input;

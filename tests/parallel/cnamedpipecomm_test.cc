@@ -1,3 +1,4 @@
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -8,6 +9,7 @@
 #include "parallel/cmemcommbuffer.h"
 #include "parallel/cnamedpipecomm.h"
 #include "parsimtesthelpers.h"
+#include "platform/zrxclock.h"
 #include "testutil.h"
 
 namespace {
@@ -104,6 +106,7 @@ TEST_F(NamedPipeTest, RotationAndDeadPeer)
                 comm.send(b.get(), 1000 + id, 0);
                 static_cast<cMemCommBuffer*>(b.get())->reset();
             }
+            std::ofstream(dir / ("sent" + std::to_string(id)));
             // The peer at the other end must have opened its pipe to us before we go.
             int tag, source;
             return comm.receiveBlocking(-1, b.get(), tag, source) ? 0 : 1;
@@ -116,7 +119,10 @@ TEST_F(NamedPipeTest, RotationAndDeadPeer)
     comm.init();
     std::unique_ptr<cCommBuffer> b(comm.createCommBuffer());
     int tag, source, value;
-    usleep(300000); // both senders fill their pipes first
+    // Both senders fill their pipes first.
+    struct stat st;
+    while ((stat((dir / "sent1").c_str(), &st) != 0 || stat((dir / "sent2").c_str(), &st) != 0) && !app.app->idle())
+        usleep(10000);
     std::vector<int> order;
     while (order.size() < 6 && !app.app->idle()) {
         if (comm.receiveNonblocking(-1, b.get(), tag, source)) {
@@ -164,6 +170,38 @@ TEST_F(NamedPipeTest, TagFilteringIsRefused)
     EXPECT_EQ(error, "cNamedPipeCommunications: tag filtering not implemented");
     comm.send(b.get(), 1, 1);
     EXPECT_EQ(waitPeer(peer), 0);
+}
+
+// A clock whose sleeps only count, so that a minute of retries takes no time.
+class CountingClock : public zrx_Clock {
+public:
+    int64_t now = 0;
+    int sleeps = 0;
+    int64_t nowMicros() override { return now; }
+    void sleepMicros(int64_t micros) override
+    {
+        now += micros;
+        sleeps++;
+    }
+};
+
+TEST_F(NamedPipeTest, PeerThatNeverComesGivesUpAfterSixtyAttempts)
+{
+    CountingClock clock;
+    zrx_setClock(&clock);
+    ParsimAppGuard app("-p0,2", config());
+    cNamedPipeCommunications comm;
+    std::string error = errorOf([&] { comm.init(); });
+    zrx_setClock(nullptr);
+    EXPECT_EQ(error, "cNamedPipeCommunications: CreateFile operation failed: error 2: No such file or directory");
+    EXPECT_EQ(clock.sleeps, 59);
+    EXPECT_EQ(clock.now, 59 * 1000000);
+    std::string expected = "cNamedPipeCommunications: started as process 0 out of 2.\n"
+                           "cNamedPipeCommunications: creating pipe '\\\\.\\pipe\\zt-0-1' for read...\n"
+                           "cNamedPipeCommunications: opening pipe '\\\\.\\pipe\\zt-1-0' for write...\n";
+    for (int i = 5; i < 60; i += 5)
+        expected += "retry " + std::to_string(i) + " of 60...\n";
+    EXPECT_EQ(app.app->output, expected);
 }
 
 TEST_F(NamedPipeTest, PipeDirectoryMustBePrivate)
