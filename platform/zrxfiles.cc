@@ -1,0 +1,114 @@
+#include "platform/zrxfiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool zrx_wildcardMatch(const char* pattern, const char* name)
+{
+    // Iterative match with one backtrack point: the last "*" seen.
+    const char* starPattern = nullptr;
+    const char* starName = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            starPattern = ++pattern;
+            starName = name;
+        }
+        else if (*pattern == '?' || *pattern == *name) {
+            pattern++;
+            name++;
+        }
+        else if (starPattern) {
+            pattern = starPattern;
+            name = ++starName;
+        }
+        else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        pattern++;
+    return *pattern == '\0';
+}
+
+std::vector<std::string> zrx_findFiles(const std::string& dir, const char* pattern)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d)
+        return names;
+    while (struct dirent* entry = readdir(d)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 &&
+            zrx_wildcardMatch(pattern, entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string zrx_directoryOf(const std::string& prefix)
+{
+    size_t slash = prefix.rfind('/');
+    return slash == std::string::npos ? std::string(".") : prefix.substr(0, slash + 1);
+}
+
+int zrx_renameNoReplace(const char* from, const char* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without the flag: a hard link fails on an existing name just the same.
+    if (link(from, to) != 0)
+        return errno;
+    return unlink(from) == 0 ? 0 : errno;
+}
+
+int zrx_fileSize(const char* path, int64_t& size)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return errno;
+    // Opening anything else (a FIFO, say) could block or read something that is not a file.
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    size = st.st_size;
+    return 0;
+}
+
+int zrx_checkPrivateDirectory(const std::string& dir)
+{
+    // A trailing slash would make lstat follow a symbolic link.
+    std::string path = dir;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    if (st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        return EACCES;
+    return 0;
+}
+
+int zrx_makePrivateDirectory(const std::string& dir)
+{
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return zrx_checkPrivateDirectory(dir);
+}
+
+std::string zrx_syserror(int err)
+{
+    char buf[256];
+    // The GNU strerror_r may return a static string instead of filling the buffer.
+    const char* text = strerror_r(err, buf, sizeof(buf));
+    return text ? text : "unknown error";
+}

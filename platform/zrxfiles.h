@@ -1,0 +1,37 @@
+// Files and directories for the message-file transport: a sorted wildcard search, renames that
+// never replace an existing file, and the check that a directory is private to the user.
+// Functions that can fail return 0 or the system's error number.
+#ifndef ZRX_PLATFORM_ZRXFILES_H
+#define ZRX_PLATFORM_ZRXFILES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// "*" matches any run of characters, "?" any one character; everything else stands for itself.
+bool zrx_wildcardMatch(const char* pattern, const char* name);
+
+// The names in the directory (not the paths) that match the pattern, sorted by byte value so
+// that the order never depends on the file system. An unreadable directory gives no names.
+std::vector<std::string> zrx_findFiles(const std::string& dir, const char* pattern);
+
+// The directory part of a path prefix ("comm/" for "comm/x", "." when there is no slash).
+std::string zrx_directoryOf(const std::string& prefix);
+
+// Renames the file unless the new name already exists (EEXIST then).
+int zrx_renameNoReplace(const char* from, const char* to);
+
+// Size of a regular file; EISDIR or EINVAL for anything else.
+int zrx_fileSize(const char* path, int64_t& size);
+
+// Whether the path is a directory (not a symbolic link) owned by the user, with no access for
+// group or others; EACCES when it exists but is not private.
+int zrx_checkPrivateDirectory(const std::string& dir);
+
+// Creates the directory with mode 0700 unless it exists, then checks that it is private.
+int zrx_makePrivateDirectory(const std::string& dir);
+
+// The system's message for an error number.
+std::string zrx_syserror(int err);
+
+#endif
