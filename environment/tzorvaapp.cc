@@ -1,8 +1,10 @@
 #include "environment/tzorvaapp.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "environment/arglist.h"
+#include "environment/xmldocref.h"
 #include "kernel/cconfig.h"
 #include "kernel/cenvir.h"
 #include "kernel/cexception.h"
@@ -70,8 +72,14 @@ std::string TZorvaApp::getParameter(int run, const char* fullPath)
     cConfiguration* cfg = getConfig();
     if (!cfg)
         return "";
-    const char* value = cfg->getAsCustom2(runSectionName(run).c_str(), "Parameters", fullPath, "");
-    return value ? value : "";
+    std::string section = runSectionName(run);
+    const char* value = cfg->getAsCustom2(section.c_str(), "Parameters", fullPath, "");
+    if (!value)
+        return "";
+    if (strncmp(value, "xmldoc", 6) != 0)
+        return value;
+    // An XML file named in an ini file is relative to that file.
+    return rebaseXMLDocFileName(value, cfg->getBaseDirectoryFor(section.c_str(), "Parameters", fullPath));
 }
 
 bool TZorvaApp::getParameterUseDefault(int run, const char* fullPath)

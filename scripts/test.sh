@@ -12,3 +12,4 @@ for kind in release asan; do
   echo "== $kind tests"
   ctest --test-dir "build/$kind" -j "$jobs" --output-on-failure
 done
+scripts/fuzz.sh
