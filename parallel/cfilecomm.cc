@@ -149,7 +149,7 @@ bool cFileCommunications::receiveNonblocking(int filtTag, cCommBuffer* buffer, i
     // The lowest sequence number first: names sort by text, which puts #1000000 before #999999.
     std::string chosen;
     MessageFileName best{};
-    for (const std::string& name : zrx_findFiles(dir, pattern.c_str())) {
+    for (const std::string& name : zrx_findFiles(dir.c_str(), pattern.c_str())) {
         MessageFileName f;
         if (name.compare(0, namePrefix.size(), namePrefix) != 0 ||
             !parseMessageFileName(name.c_str() + namePrefix.size(), f) || f.receiver != myProcId ||

@@ -9,49 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool zrx_wildcardMatch(const char* pattern, const char* name)
-{
-    // Iterative match with one backtrack point: the last "*" seen.
-    const char* starPattern = nullptr;
-    const char* starName = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            starPattern = ++pattern;
-            starName = name;
-        }
-        else if (*pattern == '?' || *pattern == *name) {
-            pattern++;
-            name++;
-        }
-        else if (starPattern) {
-            pattern = starPattern;
-            name = ++starName;
-        }
-        else {
-            return false;
-        }
-    }
-    while (*pattern == '*')
-        pattern++;
-    return *pattern == '\0';
-}
-
-std::vector<std::string> zrx_findFiles(const std::string& dir, const char* pattern)
-{
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d)
-        return names;
-    while (struct dirent* entry = readdir(d)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 &&
-            zrx_wildcardMatch(pattern, entry->d_name))
-            names.emplace_back(entry->d_name);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string zrx_directoryOf(const std::string& prefix)
 {
     size_t slash = prefix.rfind('/');

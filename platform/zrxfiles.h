@@ -1,4 +1,4 @@
-// Files and directories for the message-file transport: a sorted wildcard search, renames that
+// Files and directories for the message-file transport: renames that
 // never replace an existing file, and the check that a directory is private to the user.
 // Functions that can fail return 0 or the system's error number.
 #ifndef ZRX_PLATFORM_ZRXFILES_H
@@ -8,12 +8,7 @@
 #include <string>
 #include <vector>
 
-// "*" matches any run of characters, "?" any one character; everything else stands for itself.
-bool zrx_wildcardMatch(const char* pattern, const char* name);
-
-// The names in the directory (not the paths) that match the pattern, sorted by byte value so
-// that the order never depends on the file system. An unreadable directory gives no names.
-std::vector<std::string> zrx_findFiles(const std::string& dir, const char* pattern);
+#include "platform/zrxfs.h" // the wildcard search
 
 // The directory part of a path prefix ("comm/" for "comm/x", "." when there is no slash).
 std::string zrx_directoryOf(const std::string& prefix);

@@ -126,7 +126,7 @@ TEST_F(FileCommTest, FileNamesReadingAndPreserving)
     auto plain = start("-p1,3");
     sendInt(*sender, 5, 1, 1);
     ASSERT_TRUE(plain->receiveNonblocking(-1, b.get(), tag, source));
-    EXPECT_TRUE(zrx_findFiles(prefix, "#*").empty());
+    EXPECT_TRUE(zrx_findFiles(prefix.c_str(), "#*").empty());
 }
 
 TEST_F(FileCommTest, TagFilterAndSequenceOrder)
