@@ -17,7 +17,7 @@ class cXMLDocCache : public cPolymorphic {
 
 protected:
     // Reads the file into a new document; raises "Error reading `%s': %s" when it cannot.
-    virtual cXMLElement* parseDocument(const char* filename);
+    cXMLElement* parseDocument(const char* filename);
 
 public:
     cXMLDocCache() = default;
