@@ -13,9 +13,9 @@ class TempDir {
     std::string dir;
 
 public:
-    TempDir()
+    explicit TempDir(const char* prefix = "zrxtest")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zrxtestXXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "_XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
             abort();
         dir = std::filesystem::canonical(pattern).string();
@@ -29,6 +29,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return dir; }
+    std::string path(const std::string& name) const { return *this / name; }
     // The absolute name of something inside.
     std::string operator/(const std::string& name) const { return dir + "/" + name; }
 
