@@ -13,9 +13,9 @@
 
 #include "kernel/ccommbuffer.h"
 #include "kernel/cenvir.h"
-#include "kernel/csimul.h"
 #include "kernel/cexception.h"
 #include "kernel/cexpression.h"
+#include "kernel/csimul.h"
 #include "kernel/cvisitor.h"
 #include "kernel/zrxutil.h"
 
@@ -223,7 +223,6 @@ bool isRef(const cPar::ExprElem& e)
 }
 
 } // namespace
-
 
 cPar::cPar(const char* name)
     : cObject(name), typechar('L'), inputflag(false), changedflag(false), tkownership(false), promptstr(nullptr), val{}
@@ -1072,11 +1071,13 @@ bool setIntegerFromText(cPar& p, const char* s, char type)
     return true;
 }
 
+// A number that overflows a double is refused rather than stored as an infinity, whose text
+// ("-inf") would not read back. The same holds for times and function arguments below.
 bool setRealFromText(cPar& p, const char* s)
 {
     char* end;
     double d = strtod(s, &end);
-    if (end == s || *end)
+    if (end == s || *end || !std::isfinite(d))
         return false;
     p.setDoubleValue(d);
     return true;
@@ -1142,7 +1143,7 @@ bool readArguments(const char* s, int argc, double* args)
     for (int i = 0; i < argc; i++) {
         const char* begin = s;
         args[i] = strToSimtime0(s);
-        if (s == begin || *s != (i == argc - 1 ? ')' : ','))
+        if (s == begin || !std::isfinite(args[i]) || *s != (i == argc - 1 ? ')' : ','))
             return false;
         s++;
     }
@@ -1186,7 +1187,7 @@ bool cPar::setFromText(const char* text, char type)
         return allows(t, "?D") && setRealFromText(*this, str);
     double seconds = strToSimtime(str);
     if (seconds >= 0) {
-        if (!allows(t, "?D"))
+        if (!allows(t, "?D") || !std::isfinite(seconds))
             return false;
         setDoubleValue(seconds);
         return true;

@@ -10,6 +10,7 @@
 #include "kernel/cenvir.h"
 #include "kernelfixtures.h"
 #include "testapp.h"
+#include "testutil.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST(cDisplayString, ValuesPointingIntoTheDisplayString)
     EXPECT_TRUE(d.parse(d.getTagArg(1, 0)));
     EXPECT_STREQ(d.getString(), "xyz");
     d.parse("a=1");
-    d = d;
+    selfAssign(d);
     EXPECT_STREQ(d.getString(), "a=1");
 }
 

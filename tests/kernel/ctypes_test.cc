@@ -596,16 +596,16 @@ TEST(RegistrationObjects, RefuseCopiesWithError40)
 
     auto refusedWith = [&](const std::string& who, auto f) { EXPECT_EQ(errorOf(f), who + refusal); };
     refusedWith("(cFunctionType)fn: ", [&] { cFunctionType copy(fn); });
-    refusedWith("(cFunctionType)fn: ", [&] { fn = fn; });
+    refusedWith("(cFunctionType)fn: ", [&] { selfAssign(fn); });
     refusedWith("(cFunctionType)fn: ", [&] { delete fn.dup(); });
     refusedWith("(cClassRegister)cls: ", [&] { cClassRegister copy(cls); });
     refusedWith("(cClassRegister)cls: ", [&] { delete cls.dup(); });
     refusedWith("(TypesLinkType)link: ", [&] { delete link.dup(); });
-    refusedWith("(TypesLinkType)link: ", [&] { link = link; });
+    refusedWith("(TypesLinkType)link: ", [&] { selfAssign(link); });
     // Copy construction fails while the copy is still a cNetworkType.
     refusedWith("(cNetworkType)net: ", [&] { TypesNetwork copy(net); });
-    refusedWith("(TypesNetwork)net: ", [&] { net = net; });
-    refusedWith("(TypesChannelType)chan: ", [&] { chan = chan; });
+    refusedWith("(TypesNetwork)net: ", [&] { selfAssign(net); });
+    refusedWith("(TypesChannelType)chan: ", [&] { selfAssign(chan); });
 
     // A channel type can be copy-constructed; its dup() is that of cObject.
     TypesChannelType copy(chan);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/cexception.h"
+#include "testutil.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(ZrxString, AssignmentIncludingFromOwnValue)
     s = "hello world";
     s = s.c_str() + 6;  // points into the current value
     EXPECT_STREQ(s.c_str(), "world");
-    s = s;
+    selfAssign(s);
     EXPECT_STREQ(s.c_str(), "world");
     zrx_string t(s);
     t = "x";
