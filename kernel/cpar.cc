@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -318,6 +317,12 @@ cPar& cPar::commit(char type, const Value& v, const void* keep)
     releaseValue(keep);
     typechar = type;
     val = v;
+    return settled();
+}
+
+// Every setter ends here: a value that was set is no longer waiting for input.
+cPar& cPar::settled()
+{
     inputflag = false;
     afterChange();
     return *this;
@@ -338,14 +343,21 @@ cPar& cPar::setStringValue(const char* s)
 {
     if (isRedirected())
         return lastInChain()->setStringValue(s);
+    // Copied before the old value goes: s may point into it.
+    return commit('S', stringStorageOf(s));
+}
+
+// A string value: inline when it fits, else a heap copy; null stands for "".
+cPar::Value cPar::stringStorageOf(const char* s)
+{
     Value v{};
     size_t len = zrx_strlen(s);
     v.s.isshort = len <= SHORT_STRING_MAX;
     if (v.s.isshort)
         memcpy(v.s.inl, s ? s : "", len + 1);
     else
-        v.s.heap = zrx_strdup(s); // copied before the old value goes: s may point into it
-    return commit('S', v);
+        v.s.heap = zrx_strdup(s);
+    return v;
 }
 
 cPar& cPar::setBoolValue(bool b)
@@ -456,9 +468,7 @@ cPar& cPar::setDoubleValue(ExprElem* x, int n)
     typechar = 'X';
     val.x.elems = x;
     val.x.n = n;
-    inputflag = false;
-    afterChange();
-    return *this;
+    return settled();
 }
 
 cPar& cPar::setDoubleValue(cDoubleExpression* expr)
@@ -484,9 +494,7 @@ cPar& cPar::setPointerValue(void* ptr)
     // Only the pointer changes: the old one is not released and the configuration stays.
     beforeChange();
     val.p.ptr = ptr;
-    inputflag = false;
-    afterChange();
-    return *this;
+    return settled();
 }
 
 cPar& cPar::setObjectValue(cObject* obj)
@@ -962,12 +970,7 @@ void cPar::unpackString(cCommBuffer* buffer, Value& v)
     buffer->unpack(isshort);
     zrx_string s;
     buffer->unpack(s);
-    size_t len = zrx_strlen(s.data());
-    v.s.isshort = len <= SHORT_STRING_MAX;
-    if (v.s.isshort)
-        memcpy(v.s.inl, s.c_str(), len + 1);
-    else
-        v.s.heap = zrx_strdup(s.data());
+    v = stringStorageOf(s.data());
 }
 
 // Everything is read and checked before the parameter changes, so a refusal leaves it as it was.
@@ -1000,18 +1003,6 @@ void cPar::netUnpack(cCommBuffer* buffer)
 //--- text ---
 
 namespace {
-
-// Numbers and pointers as text; the formats are ours, never user text.
-std::string formatted(const char* fmt, ...) ZRX_PRINTF_ATTR(1, 2);
-std::string formatted(const char* fmt, ...)
-{
-    char buf[64];
-    va_list va;
-    va_start(va, fmt);
-    vsnprintf(buf, sizeof(buf), fmt, va);
-    va_end(va);
-    return buf;
-}
 
 bool isBlank(char c)
 {
@@ -1234,12 +1225,12 @@ std::string cPar::functionText() const
     cFunctionType* ft = findFunction(val.f.f);
     std::string text = ft ? ft->name() : "unknown";
     if (val.f.argc < 0 || val.f.argc > 4)
-        return text + formatted("() with %d args", val.f.argc);
+        return text + zrx_format("() with %d args", val.f.argc);
     text += "(";
     for (int i = 0; i < val.f.argc; i++) {
         if (i > 0)
             text += ",";
-        text += formatted("%g", val.f.args[i]);
+        text += zrx_format("%g", val.f.args[i]);
     }
     return text + ")";
 }
@@ -1254,18 +1245,18 @@ std::string cPar::getAsText() const
     case 'C':
         return "compiled expression " + val.c->getAsText();
     case 'D':
-        return formatted("%g", val.d);
+        return zrx_format("%g", val.d);
     case 'F':
         return functionText();
     case 'L':
-        return formatted("%ld", (long)val.l);
+        return zrx_format("%ld", (long)val.l);
     case 'M':
         // The element's tag and source location come with the XML element class.
         return val.xml ? "XML element" : "NULL";
     case 'O':
         return "object " + (val.obj ? val.obj->fullPath() : std::string("NULL"));
     case 'P':
-        return formatted("pointer %p", val.p.ptr);
+        return zrx_format("pointer %p", val.p.ptr);
     case 'S':
         return std::string("\"") + rawString() + "\"";
     case 'X':
@@ -1283,19 +1274,19 @@ std::string cPar::info() const
     case 'C':
         return "compiled expression";
     case 'D':
-        return formatted("%g (D)", val.d);
+        return zrx_format("%g (D)", val.d);
     case 'F':
         return functionText() + " (F)";
     case 'I':
         return "--> " + val.ind->fullPath();
     case 'L':
-        return formatted("%ld (L)", (long)val.l);
+        return zrx_format("%ld (L)", (long)val.l);
     case 'M':
         return val.xml ? "XML element (M)" : "null (M)";
     case 'O':
         return (val.obj ? val.obj->fullPath() : std::string("null")) + " (O)";
     case 'P':
-        return formatted("0x%" PRIxPTR " (P)", (uintptr_t)val.p.ptr);
+        return zrx_format("0x%" PRIxPTR " (P)", (uintptr_t)val.p.ptr);
     case 'S':
         return std::string("\"") + rawString() + "\" (S)";
     case 'X':

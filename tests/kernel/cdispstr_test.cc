@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -304,8 +305,8 @@ protected:
     int gateMarker = 0; // stands for a gate; only its address is used
     cGate* gate = reinterpret_cast<cGate*>(&gateMarker);
 
-    void SetUp() override { ev.app = &app; }
-    void TearDown() override { ev.app = nullptr; }
+    std::optional<UserInterfaceGuard> ui; // declared last: gone before the app
+    void SetUp() override { ui.emplace(&app); }
 };
 
 TEST_F(cDisplayStringNotification, ReportsEachChangeByRole)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -354,18 +355,19 @@ protected:
     AskingApp* app = new AskingApp(config);
     TestModule net{"net", 1};
     cModulePar* p = new cModulePar("p");
+    std::optional<UserInterfaceGuard> ui;
 
     ~cParRead() noexcept override {}
     void SetUp() override
     {
-        ev.app = app;
+        ui.emplace(app);
         p->setOwnerModule(&net);
         p->setLongValue(5);
         p->setInput(true);
     }
     void TearDown() override
     {
-        ev.app = nullptr;
+        ui.reset();
         delete app;
         delete p;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -337,16 +338,13 @@ protected:
     ScopedRegistration typeReg{modtypes, probeType};
     TestModule ctx{"ctx", 0};  // the caller's context module and default owner
 
+    std::optional<UserInterfaceGuard> ui; // declared last: gone before the app
     void SetUp() override
     {
         TypesProbeModule::log.clear();
-        ev.app = &app;
+        ui.emplace(&app);
     }
-    void TearDown() override
-    {
-        ev.app = nullptr;
-        delete simulation.systemModule();
-    }
+    void TearDown() override { delete simulation.systemModule(); }
 };
 
 TEST_F(ModuleCreation, NamesPlacesAndRegistersTheModule)
