@@ -18,7 +18,7 @@ void deleteUnpacked(const std::vector<cObject*>& objs)
         delete obj;
 }
 
-}  // namespace
+} // namespace
 
 cArray::cArray(const char* name, int capacity, int delta)
     : cObject(name), tkownership(true), vect(capacity > 0 ? capacity : 0, nullptr), delta(delta > 0 ? delta : 1),
@@ -31,7 +31,10 @@ cArray::cArray(const cArray& other) : cObject(other), tkownership(true), delta(1
     *this = other;
 }
 
-cArray::~cArray() noexcept(false) { clear(); }
+cArray::~cArray() noexcept(false)
+{
+    clear();
+}
 
 cArray& cArray::operator=(const cArray& other)
 {
@@ -112,17 +115,23 @@ void cArray::forget(int32_t m)
         lastused--;
 }
 
-int cArray::add(cObject* obj)
+// Stores obj at slot m, growing the storage to `wanted` slots when m lies beyond it. Growing and
+// taking the object may be refused; both come before anything changes.
+int cArray::growAndStore(int32_t m, cObject* obj, int64_t wanted)
 {
-    checkInsertable(obj);
-    int32_t m = firstfree;
-    std::vector<cObject*> grown = grownStorageFor(m, (int64_t)capacity() + delta);
+    std::vector<cObject*> grown = grownStorageFor(m, wanted);
     if (tkownership)
         take(obj);
     if (!grown.empty())
         vect.swap(grown);
     store(m, obj);
     return m;
+}
+
+int cArray::add(cObject* obj)
+{
+    checkInsertable(obj);
+    return growAndStore(firstfree, obj, (int64_t)capacity() + delta);
 }
 
 int cArray::addAt(int m, cObject* obj)
@@ -132,13 +141,7 @@ int cArray::addAt(int m, cObject* obj)
         throw new cRuntimeError(this, "addAt(): negative position %d", m);
     if (m < capacity() && vect[m])
         throw new cRuntimeError(this, "addAt(): position %d already used", m);
-    std::vector<cObject*> grown = grownStorageFor(m, (int64_t)m + delta);
-    if (tkownership)
-        take(obj);
-    if (!grown.empty())
-        vect.swap(grown);
-    store(m, obj);
-    return m;
+    return growAndStore(m, obj, (int64_t)m + delta);
 }
 
 int cArray::set(cObject* obj)
@@ -148,7 +151,7 @@ int cArray::set(cObject* obj)
     if (m < 0)
         return add(obj);
     if (vect[m] == obj)
-        return m;  // already stored under its name: replacing it would delete it
+        return m; // already stored under its name: replacing it would delete it
     if (tkownership)
         take(obj);
     cObject* old = vect[m];
@@ -176,9 +179,15 @@ int cArray::find(const char* name) const
     return -1;
 }
 
-cObject* cArray::get(int m) const { return m >= 0 && m <= lastused ? vect[m] : nullptr; }
+cObject* cArray::get(int m) const
+{
+    return m >= 0 && m <= lastused ? vect[m] : nullptr;
+}
 
-cObject* cArray::get(const char* name) const { return get(find(name)); }
+cObject* cArray::get(const char* name) const
+{
+    return get(find(name));
+}
 
 cObject* cArray::remove(int m)
 {
@@ -191,9 +200,15 @@ cObject* cArray::remove(int m)
     return obj;
 }
 
-cObject* cArray::remove(const char* name) { return remove(find(name)); }
+cObject* cArray::remove(const char* name)
+{
+    return remove(find(name));
+}
 
-cObject* cArray::remove(cObject* obj) { return remove(find(obj)); }
+cObject* cArray::remove(cObject* obj)
+{
+    return remove(find(obj));
+}
 
 void cArray::ownedObjectDeleted(cObject* obj)
 {

@@ -24,6 +24,7 @@ class cArray : public cObject {
     std::vector<cObject*> grownStorageFor(int32_t m, int64_t wanted) const;
     std::vector<cObject*> copySlotsOf(const cArray& other) const;
     void store(int32_t m, cObject* obj);
+    int growAndStore(int32_t m, cObject* obj, int64_t wanted);
     void forget(int32_t m);
 
 protected:

@@ -1,10 +1,10 @@
 #include "kernel/ccontextswitcher.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "kernel/cenvir.h"
 #include "kernel/csimul.h"
+#include "kernel/zrxutil.h"
 
 cContextSwitcher::cContextSwitcher(cModule* target) : callerContext(simulation.contextModule())
 {
@@ -27,7 +27,7 @@ void cContextSwitcher::methodCall(const char* fmt, ...)
     static char buf[1024];
     va_list va;
     va_start(va, fmt);
-    vsnprintf(buf, sizeof(buf), fmt, va);
+    zrx_vformatInto(buf, sizeof(buf), fmt, va);
     va_end(va);
     ev.moduleMethodCalled(callerContext, target, buf);
 }
@@ -37,4 +37,7 @@ cContextTypeSwitcher::cContextTypeSwitcher(int contextType) : savedContextType(s
     simulation.setContextType(contextType);
 }
 
-cContextTypeSwitcher::~cContextTypeSwitcher() { simulation.setContextType(savedContextType); }
+cContextTypeSwitcher::~cContextTypeSwitcher()
+{
+    simulation.setContextType(savedContextType);
+}

@@ -32,15 +32,7 @@ const char* const debugOnErrorsExplanation =
     "Once in the debugger, use its \"view stack trace\" command (in gdb: \"bt\")\n"
     "to see the context of the runtime error. See error text below.\n\n";
 
-// Formats into a fixed buffer, cut where it is full.
-void formatInto(char* buf, size_t size, const char* fmt, va_list va)
-{
-    if (size == 0)
-        return;
-    vsnprintf(buf, size, fmt ? fmt : "", va);
-}
-
-}  // namespace
+} // namespace
 
 cException::cException()
 {
@@ -84,7 +76,10 @@ cException::cException(const cObject* where, const char* fmt, ...)
     exitIfStartupError();
 }
 
-cException::cException(const cException& other) { *this = other; }
+cException::cException(const cException& other)
+{
+    *this = other;
+}
 
 cException& cException::operator=(const cException& other)
 {
@@ -141,7 +136,7 @@ void cException::init(const cObject* obj, int errcode, const char* fmt, va_list 
         snprintf(buf, sizeof(buf), "(%s)%s: ", obj->className(), brief == path ? obj->fullName() : path.c_str());
         len = strlen(buf);
     }
-    formatInto(buf + len, sizeof(buf) - len, fmt, va);
+    zrx_vformatInto(buf + len, sizeof(buf) - len, fmt, va);
     delete[] msg;
     msg = zrx_strdup(buf);
     storeCtx();
@@ -257,7 +252,7 @@ void zrx_error(int errcode, ...)
     char buf[FREEFUNC_BUFSIZE];
     va_list va;
     va_start(va, errcode);
-    formatInto(buf, sizeof(buf), errorMessage(errcode), va);
+    zrx_vformatInto(buf, sizeof(buf), errorMessage(errcode), va);
     va_end(va);
     cRuntimeError* e = new cRuntimeError("%s", buf);
     e->initVerbatim(errcode, buf);
@@ -269,7 +264,7 @@ void zrx_error(const char* fmt, ...)
     char buf[FREEFUNC_BUFSIZE];
     va_list va;
     va_start(va, fmt);
-    formatInto(buf, sizeof(buf), fmt, va);
+    zrx_vformatInto(buf, sizeof(buf), fmt, va);
     va_end(va);
     throw new cRuntimeError(eUSER, buf);
 }
@@ -279,7 +274,7 @@ void zrx_terminate(int errcode, ...)
     char buf[FREEFUNC_BUFSIZE];
     va_list va;
     va_start(va, errcode);
-    formatInto(buf, sizeof(buf), errorMessage(errcode), va);
+    zrx_vformatInto(buf, sizeof(buf), errorMessage(errcode), va);
     va_end(va);
     cTerminationException* e = new cTerminationException("%s", buf);
     e->initVerbatim(errcode, buf);
@@ -291,7 +286,7 @@ void zrx_terminate(const char* fmt, ...)
     char buf[FREEFUNC_BUFSIZE];
     va_list va;
     va_start(va, fmt);
-    formatInto(buf, sizeof(buf), fmt, va);
+    zrx_vformatInto(buf, sizeof(buf), fmt, va);
     va_end(va);
     throw new cTerminationException("%s", buf);
 }
@@ -305,14 +300,14 @@ void showWarning(const char* text)
     else
         ev.printfmsg("%s.", text);
 }
-}  // namespace
+} // namespace
 
 void zrx_warning(int errcode, ...)
 {
     char buf[FREEFUNC_BUFSIZE];
     va_list va;
     va_start(va, errcode);
-    formatInto(buf, sizeof(buf), errorMessage(errcode), va);
+    zrx_vformatInto(buf, sizeof(buf), errorMessage(errcode), va);
     va_end(va);
     showWarning(buf);
 }
@@ -322,7 +317,7 @@ void zrx_warning(const char* fmt, ...)
     char buf[FREEFUNC_BUFSIZE];
     va_list va;
     va_start(va, fmt);
-    formatInto(buf, sizeof(buf), fmt, va);
+    zrx_vformatInto(buf, sizeof(buf), fmt, va);
     va_end(va);
     showWarning(buf);
 }

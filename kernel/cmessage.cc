@@ -72,7 +72,7 @@ long bitsOf(long bytes)
 } // namespace
 
 cMessage::cMessage(const char* name, int kind, long length, int priority, bool err)
-    : cObject(name), delivd(0), prior(priority), heapindex(-1), insertordr(0), msgkind(kind), len(0), error(err),
+    : cObject(name), delivd(0), prior(priority), heaphandle(-1), insertordr(0), msgkind(kind), len(0), error(err),
       sharecount(0), srcprocid(-1), parlistp(nullptr), encapmsg(nullptr), ctrlp(nullptr), contextptr(nullptr),
       frommod(-1), fromgate(-1), tomod(-1), togate(-1), created(simulation.simTime()), sent(0), tstamp(0)
 {
@@ -82,7 +82,7 @@ cMessage::cMessage(const char* name, int kind, long length, int priority, bool e
 }
 
 cMessage::cMessage(const cMessage& other)
-    : cObject(other), delivd(0), prior(0), heapindex(-1), insertordr(0), msgkind(0), len(0), error(false),
+    : cObject(other), delivd(0), prior(0), heaphandle(-1), insertordr(0), msgkind(0), len(0), error(false),
       sharecount(0), srcprocid(-1), parlistp(nullptr), encapmsg(nullptr), ctrlp(nullptr), contextptr(nullptr),
       frommod(-1), fromgate(-1), tomod(-1), togate(-1), created(0), sent(0), tstamp(0)
 {
@@ -562,7 +562,7 @@ void cMessage::netPack(cCommBuffer* buffer)
     buffer->pack(created);
     buffer->pack(sent);
     buffer->pack(delivd);
-    buffer->pack(heapindex);
+    buffer->pack(heaphandle);
     buffer->pack((unsigned long)insertordr);
     if (buffer->packFlag(parlistp != nullptr))
         buffer->packObject(parlistp);

@@ -23,7 +23,7 @@ class cMessage : public cObject {
     // The future event set reads these: kept together in one cache line.
     simtime_t delivd; // arrival time
     int prior;
-    int heapindex; // handle in the future event set, which maps it to a position; -1 when not scheduled
+    int heaphandle; // handle in the future event set, which maps it to a position; -1 when not scheduled
     uint64_t insertordr;
 
     int msgkind;
@@ -114,7 +114,7 @@ public:
     cGate* senderGate() const;
     cGate* arrivalGate() const;
     bool isSelfMessage() const { return togate == -1; }
-    bool isScheduled() const { return heapindex != -1; }
+    bool isScheduled() const { return heaphandle != -1; }
     bool arrivedOn(int gateId) const { return togate == gateId; }
     bool arrivedOn(const char* gateName) const;
     bool arrivedOn(const char* gateName, int index) const;

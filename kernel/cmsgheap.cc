@@ -59,7 +59,7 @@ cMessageHeap& cMessageHeap::operator=(const cMessageHeap& other)
     insertcntr = std::max(insertcntr, other.insertcntr);
     for (int i = 1; i <= n; i++) {
         take(h[i].msg);
-        h[i].msg->heapindex = i;
+        h[i].msg->heaphandle = i;
     }
     return *this;
 }
@@ -108,6 +108,12 @@ inline void cMessageHeap::siftUp(int pos, const Entry& e)
         pos /= 2;
     }
     place(pos, e);
+    // Where the entry settled: no child precedes it, it does not precede its parent, and the
+    // handle leads back to it.
+    ZRX_INVARIANT(pos == 1 || !precedes(h[pos], h[pos / 2]));
+    ZRX_INVARIANT(2 * pos > n || !precedes(h[2 * pos], h[pos]));
+    ZRX_INVARIANT(2 * pos + 1 > n || !precedes(h[2 * pos + 1], h[pos]));
+    ZRX_INVARIANT(where[e.handle] == pos && e.msg->heaphandle == e.handle);
 }
 
 // Unlinks the message at pos without touching it: it may be under destruction.
@@ -153,7 +159,7 @@ void cMessageHeap::insert(cMessage* msg)
         freehandle = -where[k];
     else
         k = ++usedhandles;
-    msg->heapindex = k;
+    msg->heaphandle = k;
     siftUp(++n, Entry{msg->delivd, msg, k, msg->tomod});
 }
 
@@ -167,7 +173,7 @@ cMessage* cMessageHeap::getFirst()
     // overlaps with the handling of this one.
     if (n > 0)
         __builtin_prefetch(h[1].msg);
-    first->heapindex = -1;
+    first->heaphandle = -1;
     drop(first);
     return first;
 }
@@ -175,11 +181,11 @@ cMessage* cMessageHeap::getFirst()
 cMessage* cMessageHeap::get(cMessage* msg)
 {
     // The handle must lead to this very message: it may sit in another set.
-    int k = msg ? msg->heapindex : -1;
+    int k = msg ? msg->heaphandle : -1;
     if (k < 1 || k > usedhandles || where[k] < 1 || h[where[k]].msg != msg)
         return nullptr;
     removeAt(where[k]);
-    msg->heapindex = -1;
+    msg->heaphandle = -1;
     drop(msg);
     return msg;
 }
@@ -212,7 +218,7 @@ void cMessageHeap::clear()
     freehandle = 0;
     for (int i = 1; i <= count; i++) {
         cMessage* msg = h[i].msg;
-        msg->heapindex = -1;
+        msg->heaphandle = -1;
         dropAndDelete(msg);
     }
 }

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +12,9 @@
 
 #include "kernel/ccommbuffer.h"
 #include "kernel/cenvir.h"
-#include "kernel/csimul.h"
 #include "kernel/cexception.h"
 #include "kernel/cexpression.h"
+#include "kernel/csimul.h"
 #include "kernel/cvisitor.h"
 #include "kernel/zrxutil.h"
 
@@ -224,7 +223,6 @@ bool isRef(const cPar::ExprElem& e)
 
 } // namespace
 
-
 cPar::cPar(const char* name)
     : cObject(name), typechar('L'), inputflag(false), changedflag(false), tkownership(false), promptstr(nullptr), val{}
 {
@@ -319,6 +317,12 @@ cPar& cPar::commit(char type, const Value& v, const void* keep)
     releaseValue(keep);
     typechar = type;
     val = v;
+    return settled();
+}
+
+// Every setter ends here: a value that was set is no longer waiting for input.
+cPar& cPar::settled()
+{
     inputflag = false;
     afterChange();
     return *this;
@@ -339,14 +343,21 @@ cPar& cPar::setStringValue(const char* s)
 {
     if (isRedirected())
         return lastInChain()->setStringValue(s);
+    // Copied before the old value goes: s may point into it.
+    return commit('S', stringStorageOf(s));
+}
+
+// A string value: inline when it fits, else a heap copy; null stands for "".
+cPar::Value cPar::stringStorageOf(const char* s)
+{
     Value v{};
     size_t len = zrx_strlen(s);
     v.s.isshort = len <= SHORT_STRING_MAX;
     if (v.s.isshort)
         memcpy(v.s.inl, s ? s : "", len + 1);
     else
-        v.s.heap = zrx_strdup(s); // copied before the old value goes: s may point into it
-    return commit('S', v);
+        v.s.heap = zrx_strdup(s);
+    return v;
 }
 
 cPar& cPar::setBoolValue(bool b)
@@ -457,9 +468,7 @@ cPar& cPar::setDoubleValue(ExprElem* x, int n)
     typechar = 'X';
     val.x.elems = x;
     val.x.n = n;
-    inputflag = false;
-    afterChange();
-    return *this;
+    return settled();
 }
 
 cPar& cPar::setDoubleValue(cDoubleExpression* expr)
@@ -485,9 +494,7 @@ cPar& cPar::setPointerValue(void* ptr)
     // Only the pointer changes: the old one is not released and the configuration stays.
     beforeChange();
     val.p.ptr = ptr;
-    inputflag = false;
-    afterChange();
-    return *this;
+    return settled();
 }
 
 cPar& cPar::setObjectValue(cObject* obj)
@@ -963,12 +970,7 @@ void cPar::unpackString(cCommBuffer* buffer, Value& v)
     buffer->unpack(isshort);
     zrx_string s;
     buffer->unpack(s);
-    size_t len = zrx_strlen(s.data());
-    v.s.isshort = len <= SHORT_STRING_MAX;
-    if (v.s.isshort)
-        memcpy(v.s.inl, s.c_str(), len + 1);
-    else
-        v.s.heap = zrx_strdup(s.data());
+    v = stringStorageOf(s.data());
 }
 
 // Everything is read and checked before the parameter changes, so a refusal leaves it as it was.
@@ -1001,18 +1003,6 @@ void cPar::netUnpack(cCommBuffer* buffer)
 //--- text ---
 
 namespace {
-
-// Numbers and pointers as text; the formats are ours, never user text.
-std::string formatted(const char* fmt, ...) ZRX_PRINTF_ATTR(1, 2);
-std::string formatted(const char* fmt, ...)
-{
-    char buf[64];
-    va_list va;
-    va_start(va, fmt);
-    vsnprintf(buf, sizeof(buf), fmt, va);
-    va_end(va);
-    return buf;
-}
 
 bool isBlank(char c)
 {
@@ -1072,11 +1062,13 @@ bool setIntegerFromText(cPar& p, const char* s, char type)
     return true;
 }
 
+// A number that overflows a double is refused rather than stored as an infinity, whose text
+// ("-inf") would not read back. The same holds for times and function arguments below.
 bool setRealFromText(cPar& p, const char* s)
 {
     char* end;
     double d = strtod(s, &end);
-    if (end == s || *end)
+    if (end == s || *end || !std::isfinite(d))
         return false;
     p.setDoubleValue(d);
     return true;
@@ -1142,7 +1134,7 @@ bool readArguments(const char* s, int argc, double* args)
     for (int i = 0; i < argc; i++) {
         const char* begin = s;
         args[i] = strToSimtime0(s);
-        if (s == begin || *s != (i == argc - 1 ? ')' : ','))
+        if (s == begin || !std::isfinite(args[i]) || *s != (i == argc - 1 ? ')' : ','))
             return false;
         s++;
     }
@@ -1186,7 +1178,7 @@ bool cPar::setFromText(const char* text, char type)
         return allows(t, "?D") && setRealFromText(*this, str);
     double seconds = strToSimtime(str);
     if (seconds >= 0) {
-        if (!allows(t, "?D"))
+        if (!allows(t, "?D") || !std::isfinite(seconds))
             return false;
         setDoubleValue(seconds);
         return true;
@@ -1233,12 +1225,12 @@ std::string cPar::functionText() const
     cFunctionType* ft = findFunction(val.f.f);
     std::string text = ft ? ft->name() : "unknown";
     if (val.f.argc < 0 || val.f.argc > 4)
-        return text + formatted("() with %d args", val.f.argc);
+        return text + zrx_format("() with %d args", val.f.argc);
     text += "(";
     for (int i = 0; i < val.f.argc; i++) {
         if (i > 0)
             text += ",";
-        text += formatted("%g", val.f.args[i]);
+        text += zrx_format("%g", val.f.args[i]);
     }
     return text + ")";
 }
@@ -1253,18 +1245,18 @@ std::string cPar::getAsText() const
     case 'C':
         return "compiled expression " + val.c->getAsText();
     case 'D':
-        return formatted("%g", val.d);
+        return zrx_format("%g", val.d);
     case 'F':
         return functionText();
     case 'L':
-        return formatted("%ld", (long)val.l);
+        return zrx_format("%ld", (long)val.l);
     case 'M':
         // The element's tag and source location come with the XML element class.
         return val.xml ? "XML element" : "NULL";
     case 'O':
         return "object " + (val.obj ? val.obj->fullPath() : std::string("NULL"));
     case 'P':
-        return formatted("pointer %p", val.p.ptr);
+        return zrx_format("pointer %p", val.p.ptr);
     case 'S':
         return std::string("\"") + rawString() + "\"";
     case 'X':
@@ -1282,19 +1274,19 @@ std::string cPar::info() const
     case 'C':
         return "compiled expression";
     case 'D':
-        return formatted("%g (D)", val.d);
+        return zrx_format("%g (D)", val.d);
     case 'F':
         return functionText() + " (F)";
     case 'I':
         return "--> " + val.ind->fullPath();
     case 'L':
-        return formatted("%ld (L)", (long)val.l);
+        return zrx_format("%ld (L)", (long)val.l);
     case 'M':
         return val.xml ? "XML element (M)" : "null (M)";
     case 'O':
         return (val.obj ? val.obj->fullPath() : std::string("null")) + " (O)";
     case 'P':
-        return formatted("0x%" PRIxPTR " (P)", (uintptr_t)val.p.ptr);
+        return zrx_format("0x%" PRIxPTR " (P)", (uintptr_t)val.p.ptr);
     case 'S':
         return std::string("\"") + rawString() + "\" (S)";
     case 'X':

@@ -93,11 +93,13 @@ private:
     // The last parameter of the chain, its value read in first if it is still an input.
     cPar* resolved();
     const char* rawString() const { return val.s.isshort ? val.s.inl : val.s.heap; }
+    static Value stringStorageOf(const char* s);
     bool chainReaches(const cPar* target) const;
     cPar& setFunction(MathFunc f, int argc, double a1, double a2, double a3, double a4);
     // Releases the old value, except an owned pointer that is being stored again (keep).
     void releaseValue(const void* keep = nullptr);
     cPar& commit(char type, const Value& v, const void* keep = nullptr);
+    cPar& settled();
     Value independentCopyOf(const cPar& other) const;
     void copyExprOf(const cPar& other, Value& v) const;
     double evaluateExpression();

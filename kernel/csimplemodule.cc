@@ -74,13 +74,7 @@ cSimpleModule::cSimpleModule(unsigned stacksize)
         createCoroutine(stacksize);
 }
 
-cSimpleModule::cSimpleModule(const char*, cModule*, unsigned stacksize)
-{
-    state = 1;
-    usesactivity = stacksize != 0;
-    if (usesactivity)
-        createCoroutine(stacksize);
-}
+cSimpleModule::cSimpleModule(const char*, cModule*, unsigned stacksize) : cSimpleModule(stacksize) {}
 
 void cSimpleModule::createCoroutine(unsigned stacksize)
 {
@@ -172,6 +166,8 @@ void cSimpleModule::runActivity()
         error = e;
     }
     catch (std::exception& e) {
+        // Deliberately the caught type (std::exception), not the thrown one: the message's text is
+        // fixed that way.
         error = new cRuntimeError("standard C++ exception %s: %s", zrx_cleantypename(typeid(std::exception)), e.what());
     }
     catch (...) {
@@ -312,6 +308,18 @@ void cSimpleModule::cancelTimeout()
 {
     simulation.msgQueue.get(timeoutmsg);
     takeBack(timeoutmsg);
+}
+
+// Gives control away until the next event of this module, with the timeout scheduled: the
+// message that arrived first (the timeout still pending), or null when the timeout fired.
+cMessage* cSimpleModule::arrivalBeforeTimeout()
+{
+    giveControlAway();
+    cMessage* msg = simulation.msgQueue.getFirst();
+    if (msg != timeoutmsg)
+        return msg;
+    takeBack(msg);
+    return nullptr;
 }
 
 //--- sending ---
@@ -467,12 +475,9 @@ cMessage* cSimpleModule::receive(simtime_t timeout)
     if (!(timeout >= 0))
         throw new cRuntimeError(this, eNEGTOUT);
     scheduleTimeout(simTime() + timeout);
-    giveControlAway();
-    cMessage* msg = simulation.msgQueue.getFirst();
-    if (msg == timeoutmsg) {
-        takeBack(msg);
+    cMessage* msg = arrivalBeforeTimeout();
+    if (!msg)
         return nullptr;
-    }
     cancelTimeout();
     ev.messageDelivered(msg);
     return msg;
@@ -485,12 +490,9 @@ void cSimpleModule::wait(simtime_t t)
     if (!(t >= 0))
         throw new cRuntimeError(this, eNEGWAIT);
     scheduleTimeout(simTime() + t);
-    giveControlAway();
-    cMessage* msg = simulation.msgQueue.getFirst();
-    if (msg == timeoutmsg) {
-        takeBack(msg);
+    cMessage* msg = arrivalBeforeTimeout();
+    if (!msg)
         return;
-    }
     cancelTimeout();
     throw new cRuntimeError(this,
                             "message arrived during wait() call ((%s)%s); if this should be allowed, use "
@@ -506,13 +508,7 @@ void cSimpleModule::waitAndEnqueue(simtime_t t, cQueue* queue)
     if (!queue)
         throw new cRuntimeError(this, "waitAndEnqueue(): queue pointer is NULL");
     scheduleTimeout(simTime() + t);
-    for (;;) {
-        giveControlAway();
-        cMessage* msg = simulation.msgQueue.getFirst();
-        if (msg == timeoutmsg) {
-            takeBack(msg);
-            return;
-        }
+    while (cMessage* msg = arrivalBeforeTimeout()) {
         ev.messageDelivered(msg);
         queue->insert(msg);
     }
@@ -544,7 +540,7 @@ void cSimpleModule::error(const char* format, ...) const
     char text[256];
     va_list va;
     va_start(va, format);
-    vsnprintf(text, sizeof(text), orEmpty(format), va);
+    zrx_vformatInto(text, sizeof(text), format, va);
     va_end(va);
     throw new cRuntimeError(this, eUSER, text);
 }

@@ -55,6 +55,7 @@ class cSimpleModule : public cModule {
     void suspendUntilResumed();
     void scheduleTimeout(simtime_t t);
     void cancelTimeout();
+    cMessage* arrivalBeforeTimeout();
     void takeBack(cMessage* msg);
 
 protected:

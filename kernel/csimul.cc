@@ -216,6 +216,8 @@ void cSimulation::setupNetwork(cNetworkType* network, int run)
         network->setupNetwork();
     }
     catch (std::exception& e) {
+        // Deliberately the caught type (std::exception), not the thrown one: the message's text is
+        // fixed that way.
         throw new cRuntimeError("standard C++ exception %s: %s", zrx_cleantypename(typeid(std::exception)), e.what());
     }
 }
@@ -256,6 +258,21 @@ void cSimulation::deleteNetwork()
 
 //--- event loop ---
 
+namespace {
+
+// Puts the global context back however the scope is left.
+class GlobalContextOnExit {
+    cSimulation& sim;
+
+public:
+    explicit GlobalContextOnExit(cSimulation& s) : sim(s) {}
+    ~GlobalContextOnExit() { sim.setGlobalContext(); }
+    GlobalContextOnExit(const GlobalContextOnExit&) = delete;
+    GlobalContextOnExit& operator=(const GlobalContextOnExit&) = delete;
+};
+
+} // namespace
+
 cSimpleModule* cSimulation::runnableModule(int id) const
 {
     // Only simple modules ever have a state other than 0.
@@ -284,37 +301,38 @@ cSimpleModule* cSimulation::selectNextModule()
 
 void cSimulation::doOneEvent(cSimpleModule* mod)
 {
-    setContextModule(mod);
-    setContextType(CTX_EVENT);
-    try {
-        if (mod->usesActivity()) {
-            // The coroutine takes its message out of the event set itself.
-            transferTo(mod);
+    // Events go only to simple modules that have not ended.
+    ZRX_INVARIANT(mod->moduleState() == 1);
+    bool deleteModule = false;
+    {
+        GlobalContextOnExit restore(*this);
+        setContextModule(mod);
+        setContextType(CTX_EVENT);
+        try {
+            if (mod->usesActivity()) {
+                // The coroutine takes its message out of the event set itself.
+                transferTo(mod);
+            }
+            else {
+                // The next event is most likely one of the first message's children, and in a large
+                // model its module is out of cache: fetching both modules now overlaps the miss with
+                // this event. (GCC drops a call to a helper doing only this, so it stays inline.)
+                for (int i = 1; i <= 2; i++)
+                    if (cModule* next = module(msgQueue.peekModuleId(i)))
+                        __builtin_prefetch(&next->state);
+                cMessage* msg = msgQueue.getFirst();
+                ev.messageDelivered(msg);
+                mod->handleMessage(msg);
+            }
         }
-        else {
-            // The next event is most likely one of the first message's children, and in a large
-            // model its module is out of cache: fetching both modules now overlaps the miss with
-            // this event. (GCC drops a call to a helper doing only this, so it stays inline.)
-            for (int i = 1; i <= 2; i++)
-                if (cModule* next = module(msgQueue.peekModuleId(i)))
-                    __builtin_prefetch(&next->state);
-            cMessage* msg = msgQueue.getFirst();
-            ev.messageDelivered(msg);
-            mod->handleMessage(msg);
+        catch (cEndModuleException* e) {
+            deleteModule = e->moduleToBeDeleted();
+            delete e;
         }
     }
-    catch (cEndModuleException* e) {
-        setGlobalContext();
-        bool deleteIt = e->moduleToBeDeleted();
-        delete e;
-        if (deleteIt)
-            delete mod;
-    }
-    catch (...) {
-        setGlobalContext();
-        throw;
-    }
-    setGlobalContext();
+    // Outside the module's context: it may be deleted only from the global one.
+    if (deleteModule)
+        delete mod;
     event_num++;
 }
 

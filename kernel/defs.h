@@ -19,6 +19,16 @@ typedef double simtime_t;
 #define ZRX_PRINTF_ATTR(fmt, first)
 #endif
 
+// Invariants that hold unless the kernel itself is wrong (the event set's order, module states).
+// Checked in the sanitizer build only, where their cost is small next to the sanitizers'; a
+// failure prints the condition and aborts.
+#ifdef ZRX_SANITIZE
+[[noreturn]] void zrx_invariantFailed(const char* condition, const char* file, int line);
+#define ZRX_INVARIANT(cond) ((cond) ? (void)0 : zrx_invariantFailed(#cond, __FILE__, __LINE__))
+#else
+#define ZRX_INVARIANT(cond) ((void)0)
+#endif
+
 class cPolymorphic;
 class cObject;
 class cDefaultList;

@@ -6,8 +6,9 @@ const char* const errorMessages[ERRORCODE_COUNT] = {
     "Cannot cast from type %s to %s",
     "cPar indirection would create circular reference",
     "Bad number of arguments, %d expected",
-    "Cannot find module interface `%s', needed to create module of type `%s' -- compile and link NED file with its "
-    "definition into the program, or load it dynamically",
+    // One entry split over two lines: the parentheses tell clang the missing comma is intended.
+    ("Cannot find module interface `%s', needed to create module of type `%s' -- compile and link NED file with its "
+     "definition into the program, or load it dynamically"),
     "Error during starting up user interface",
     "Simulation stopped by partition %d: %s",
     "No such module or module finished already",
@@ -62,7 +63,7 @@ const char* const errorMessages[ERRORCODE_COUNT] = {
     "User error: %s",
     "",
 };
-}  // namespace
+} // namespace
 
 const char* errorMessage(int code)
 {

@@ -2,11 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cctype>
 #include <typeindex>
 #include <unordered_map>
 
@@ -42,7 +42,7 @@ int zrx_strcmp(const char* a, const char* b)
         return -1;
     if (!b)
         return 1;
-    int r = strcmp(a, b);  // strcmp compares as unsigned char
+    int r = strcmp(a, b); // strcmp compares as unsigned char
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
@@ -56,7 +56,10 @@ bool zrx_strmatch(const char* a, const char* b)
     return true;
 }
 
-size_t zrx_strlen(const char* s) { return s ? strlen(s) : 0; }
+size_t zrx_strlen(const char* s)
+{
+    return s ? strlen(s) : 0;
+}
 
 char* zrx_concat(const char* s1, const char* s2, const char* s3, const char* s4)
 {
@@ -119,7 +122,7 @@ char* zrx_appendindex(char* buf, unsigned int index)
 const char* zrx_string::operator=(const char* s)
 {
     char* old = str;
-    str = zrx_strdup(s);  // copy first: s may point into the old value
+    str = zrx_strdup(s); // copy first: s may point into the old value
     delete[] old;
     return str;
 }
@@ -129,6 +132,53 @@ zrx_string& zrx_string::operator=(const zrx_string& other)
     if (this != &other)
         *this = other.str;
     return *this;
+}
+
+#ifdef ZRX_SANITIZE
+void zrx_invariantFailed(const char* condition, const char* file, int line)
+{
+    fprintf(stderr, "%s:%d: kernel invariant violated: %s\n", file, line, condition);
+    abort();
+}
+#endif
+
+//--- formatting ---
+
+void zrx_vformatInto(char* buf, size_t size, const char* fmt, va_list va)
+{
+    if (size == 0)
+        return;
+    vsnprintf(buf, size, fmt ? fmt : "", va);
+}
+
+std::string zrx_vformat(const char* fmt, va_list va)
+{
+    char small[128];
+    va_list again;
+    va_copy(again, va);
+    int len = vsnprintf(small, sizeof(small), fmt ? fmt : "", va);
+    if (len < 0) {
+        va_end(again);
+        return std::string();
+    }
+    if ((size_t)len < sizeof(small)) {
+        va_end(again);
+        return std::string(small, len);
+    }
+    std::string text((size_t)len + 1, '\0');
+    vsnprintf(&text[0], text.size(), fmt, again);
+    va_end(again);
+    text.resize(len);
+    return text;
+}
+
+std::string zrx_format(const char* fmt, ...)
+{
+    va_list va;
+    va_start(va, fmt);
+    std::string text = zrx_vformat(fmt, va);
+    va_end(va);
+    return text;
 }
 
 //--- simulation time ---
@@ -228,7 +278,7 @@ simtime_t strToSimtime0(const char*& str)
         char* end;
         double num = strtod(s, &end);
         if (end == s)
-            break;  // no number: stop here
+            break; // no number: stop here
         s = end;
         while (*s == ' ' || *s == '\t')
             s++;
@@ -242,7 +292,7 @@ simtime_t strToSimtime0(const char*& str)
             }
         }
         if (factor == 0) {
-            sum += num;  // a number without unit counts as seconds
+            sum += num; // a number without unit counts as seconds
             break;
         }
         sum += num * factor;
@@ -375,9 +425,15 @@ cStringTokenizer::cStringTokenizer(const char* s, const char* delim)
     setDelimiter(delim);
 }
 
-cStringTokenizer::~cStringTokenizer() { delete[] str; }
+cStringTokenizer::~cStringTokenizer()
+{
+    delete[] str;
+}
 
-void cStringTokenizer::setDelimiter(const char* delim) { delimiters = (delim && *delim) ? delim : " "; }
+void cStringTokenizer::setDelimiter(const char* delim)
+{
+    delimiters = (delim && *delim) ? delim : " ";
+}
 
 const char* cStringTokenizer::nextToken()
 {

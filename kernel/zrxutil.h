@@ -1,6 +1,6 @@
 // Small building blocks every subsystem uses: the owned string zrx_string and the null-tolerant
-// string helpers, conversions between simulation time and text, a minimal formatted scanner,
-// the clean-up of run-time type names and a string tokenizer.
+// string helpers, bounded formatting, conversions between simulation time and text, a minimal
+// formatted scanner, the clean-up of run-time type names and a string tokenizer.
 #ifndef ZRX_KERNEL_ZRXUTIL_H
 #define ZRX_KERNEL_ZRXUTIL_H
 
@@ -55,6 +55,13 @@ simtime_t strToSimtime(const char* str);
 simtime_t strToSimtime0(const char*& str);
 
 // Minimal scanner for the statistics loaders: %d %u %ld %lu %lg %g, white space, '#' ends.
+// Bounded printf-style formatting, the one way the kernel formats text. Into a fixed buffer the
+// text is cut where the buffer is full (and always terminated); into a string it is whole. A null
+// format gives the empty text.
+void zrx_vformatInto(char* buf, size_t size, const char* fmt, va_list va);
+std::string zrx_vformat(const char* fmt, va_list va);
+std::string zrx_format(const char* fmt, ...) ZRX_PRINTF_ATTR(1, 2);
+
 int zrx_vsscanf(const char* text, const char* format, va_list va);
 int zrx_sscanf(const char* text, const char* format, ...);
 

@@ -16,6 +16,11 @@ namespace {
 
 const double PI = 3.141592653589793;
 
+// Bounds the redraws of truncnormal, so that a mean far below zero raises instead of hanging the
+// run. With the mean 4 standard deviations below zero the bound is reached less than once in
+// 10^13 calls; further down the distribution is no sensible model anyway.
+const long TRUNCNORMAL_MAX_DRAWS = 1000000;
+
 // Truncation toward zero that is defined for every double: values beyond the range saturate,
 // and NaN takes the lowest value.
 int toInt(double x)
@@ -131,11 +136,13 @@ double normal(double mean, double stddev, int rng)
 
 double truncnormal(double mean, double stddev, int rng)
 {
-    double x;
-    do {
-        x = normal(mean, stddev, rng);
-    } while (x < 0);
-    return x;
+    for (long i = 0; i < TRUNCNORMAL_MAX_DRAWS; i++) {
+        double x = normal(mean, stddev, rng);
+        if (!(x < 0))
+            return x;
+    }
+    throw new cRuntimeError("truncnormal(): no non-negative value in %ld draws (mean=%g, stddev=%g)",
+                            TRUNCNORMAL_MAX_DRAWS, mean, stddev);
 }
 
 double gamma_d(double alpha, double theta, int rng)

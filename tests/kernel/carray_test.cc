@@ -301,7 +301,7 @@ TEST(cArrayCopy, OwnedObjectsAreDuplicatedOthersShared)
     EXPECT_EQ(cObject::liveObjectCount(), live);  // one deleted, one duplicated
     EXPECT_STREQ(target.name(), "target");
     EXPECT_EQ(slotNames(target), (std::vector<std::string>{"owned", "-", "shared"}));
-    target = target;
+    selfAssign(target);
     EXPECT_EQ(target.items(), 3);
 
     delete copy;

@@ -170,7 +170,7 @@ TEST(cBagCopy, CopiesAreIndependent)
     EXPECT_STREQ(target.name(), "target");
     EXPECT_EQ(target.elementSize(), (int)sizeof(int));
     EXPECT_EQ(contents(target), (std::vector<int>{1, 42, 3}));
-    target = target;
+    selfAssign(target);
     EXPECT_EQ(target.items(), 3);
     delete copy;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,9 +57,10 @@ protected:
     TestSimpleModule* b = new TestSimpleModule("b");
     cBasicChannel* link = new cBasicChannel("link");
 
+    std::optional<UserInterfaceGuard> ui; // declared last: gone before the app
     void SetUp() override
     {
-        ev.app = &app;
+        ui.emplace(&app);
         app.setRNGs(std::vector<cRNG*>(rngs.begin(), rngs.end()));
         a->changeParentTo(net);
         b->changeParentTo(net);
@@ -66,11 +68,7 @@ protected:
         b->addGate("in", 'I');
         a->gate("out")->connectTo(b->gate("in"), link);
     }
-    void TearDown() override
-    {
-        delete net;
-        ev.app = nullptr;
-    }
+    void TearDown() override { delete net; }
     // Sends a message of that length into the link at time t; the arrival time, or -1 when the
     // message did not arrive.
     double send(cMessage& msg, simtime_t t)

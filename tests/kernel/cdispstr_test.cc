@@ -4,12 +4,14 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kernel/cenvir.h"
 #include "kernelfixtures.h"
 #include "testapp.h"
+#include "testutil.h"
 
 namespace {
 
@@ -200,7 +202,7 @@ TEST(cDisplayString, ValuesPointingIntoTheDisplayString)
     EXPECT_TRUE(d.parse(d.getTagArg(1, 0)));
     EXPECT_STREQ(d.getString(), "xyz");
     d.parse("a=1");
-    d = d;
+    selfAssign(d);
     EXPECT_STREQ(d.getString(), "a=1");
 }
 
@@ -303,8 +305,8 @@ protected:
     int gateMarker = 0; // stands for a gate; only its address is used
     cGate* gate = reinterpret_cast<cGate*>(&gateMarker);
 
-    void SetUp() override { ev.app = &app; }
-    void TearDown() override { ev.app = nullptr; }
+    std::optional<UserInterfaceGuard> ui; // declared last: gone before the app
+    void SetUp() override { ui.emplace(&app); }
 };
 
 TEST_F(cDisplayStringNotification, ReportsEachChangeByRole)

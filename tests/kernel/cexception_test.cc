@@ -20,8 +20,8 @@ TEST(ErrorTable, Texts)
         "Cannot cast from type %s to %s",
         "cPar indirection would create circular reference",
         "Bad number of arguments, %d expected",
-        "Cannot find module interface `%s', needed to create module of type `%s' -- compile and link NED file with "
-        "its definition into the program, or load it dynamically",
+        ("Cannot find module interface `%s', needed to create module of type `%s' -- compile and link NED file with "
+         "its definition into the program, or load it dynamically"),
         "Error during starting up user interface",
         "Simulation stopped by partition %d: %s",
         "No such module or module finished already",

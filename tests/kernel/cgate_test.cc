@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,9 +50,10 @@ protected:
     TestSimpleModule* src = new TestSimpleModule("src");
     TestSimpleModule* sink = new TestSimpleModule("sink");
 
+    std::optional<UserInterfaceGuard> ui; // declared last: gone before the app
     void SetUp() override
     {
-        ev.app = &app;
+        ui.emplace(&app);
         src->changeParentTo(box);
         sink->changeParentTo(net);
         for (cModule* m : std::vector<cModule*>{net, box, src, sink}) {
@@ -60,11 +62,7 @@ protected:
         }
         app.events.clear();
     }
-    void TearDown() override
-    {
-        delete net;
-        ev.app = nullptr;
-    }
+    void TearDown() override { delete net; }
     cGate* g(cModule* m, const char* name) { return m->gate(name); }
     // src.out --> box.out --> sink.in
     void wirePath()

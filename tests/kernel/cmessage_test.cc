@@ -165,7 +165,7 @@ TEST_F(MessageTest, CopyTakesDataButNeitherControlInfoNorScheduling)
     EXPECT_EQ(target.controlInfo(), targetInfo);
     EXPECT_FALSE(target.isScheduled());
 
-    target = target; // self-assignment keeps everything
+    selfAssign(target); // self-assignment keeps everything
     EXPECT_EQ(target.par("p").longValue(), 42);
     EXPECT_EQ(target.controlInfo(), targetInfo);
     EXPECT_EQ(MsgTestCtrlInfo::alive, infosAlive + 2);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -462,9 +463,10 @@ protected:
     LeafModule* b = new LeafModule("b");
     std::vector<int> ids;
 
+    std::optional<UserInterfaceGuard> ui; // declared last: gone before the app
     void SetUp() override
     {
-        ev.app = &app;
+        ui.emplace(&app);
         top->insertSubmodule(a);
         a->insertSubmodule(a1);
         a->insertSubmodule(a2);
@@ -483,7 +485,6 @@ protected:
         simulation.setRunningModule(nullptr);
         simulation.setGlobalContext();
         delete simulation.systemModule();
-        ev.app = nullptr;
     }
     bool allThere() const
     {

@@ -252,7 +252,7 @@ TEST_F(MessageHeapTest, CopyDuplicatesMessagesInTheSamePositionsAndOrder)
     long live = cMessage::liveMessageCount();
     target = fes;
     EXPECT_EQ(cMessage::liveMessageCount(), live + 6);
-    target = target;
+    selfAssign(target);
     EXPECT_EQ(drain(target), (std::vector<std::string>{"x", "e0", "e1", "e2", "e3", "e4", "e5"}));
 }
 

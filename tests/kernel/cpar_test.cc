@@ -491,7 +491,7 @@ TEST(cParAssignment, CopiesAreIndependent)
     EXPECT_TRUE(dup->equalsTo(&named));
     delete dup;
 
-    named = named;
+    selfAssign(named);
     EXPECT_EQ(named.stringValue(), longtext);
 }
 

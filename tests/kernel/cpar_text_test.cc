@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -204,6 +206,68 @@ TEST(cParText, TextReadsBackToAnEqualValue)
     }
 }
 
+// Numbers at the ends of the double and long ranges, by type letter. An overflowing number is
+// refused like any malformed one (an infinity's text would not read back); an underflowing one
+// becomes zero or a denormal; a huge finite one is kept. Every accepted value reads back.
+TEST(cParText, NumbersAtTheEndsOfTheirRange)
+{
+    struct Row {
+        const char* text;
+        char type;
+        const char* resultText; // null: refused
+    };
+    const Row rows[] = {
+        // reals
+        {"1e999", '?', nullptr},
+        {"1e999", 'D', nullptr},
+        {"-2e322", '?', nullptr},
+        {"-2e322", 'D', nullptr},
+        {"1.8e308", 'D', nullptr},
+        {"1.7976931348623157e308", '?', "1.79769e+308"},
+        {"-1.7976931348623157e308", 'D', "-1.79769e+308"},
+        {"1e-400", '?', "0"},
+        {"-1e-400", 'D', "-0"},
+        {"4.9e-324", 'D', "4.94066e-324"},
+        {"2.2250738585072014e-308", '?', "2.22507e-308"},
+        {"1e999", 'L', nullptr},
+        // integers: beyond a 64-bit conversion, beyond 32 bits, and the 32-bit ends
+        {"99999999999999999999", '?', nullptr},
+        {"99999999999999999999", 'D', nullptr},
+        {"-99999999999999999999", 'L', nullptr},
+        {"2147483648", 'L', nullptr},
+        {"-2147483649", '?', nullptr},
+        {"2147483647", 'L', "2147483647"},
+        {"-2147483648", '?', "-2147483648"},
+        {"9223372036854775807", 'D', "9.22337e+18"},
+        // times: a term or the sum may overflow
+        {"1e999s", '?', nullptr},
+        {"1e308h", 'D', nullptr},
+        {"1e308 1e308", '?', nullptr},
+        {"inf", '?', nullptr},
+        {"1e308s", 'D', "1e+308"},
+        {"1e-400ms", '?', "0"},
+        // constant arguments of function calls
+        {"max(1e999,1)", '?', nullptr},
+        {"max(1,-2e322)", 'F', nullptr},
+        {"max(1,1e308h)", '?', nullptr},
+        {"max(1e308,1)", '?', "max(1e+308,1)"},
+        {"max(1e-400,-1e-400)", 'F', "max(0,0)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " as " + row.type);
+        cPar p("p");
+        p.setLongValue(-99);
+        EXPECT_EQ(p.setFromText(row.text, row.type), row.resultText != nullptr);
+        EXPECT_EQ(p.getAsText(), row.resultText ? row.resultText : "-99");
+        if (!row.resultText)
+            continue;
+        cPar copy("copy");
+        EXPECT_TRUE(copy.setFromText(p.getAsText().c_str(), p.type()));
+        EXPECT_EQ(copy.type(), p.type());
+        EXPECT_NEAR(copy.doubleValue(), p.doubleValue(), 1e-5 * std::fabs(p.doubleValue())); // "%g" precision
+    }
+}
+
 // getAsText and info of every type.
 TEST(cParText, TextAndInfoOfEveryType)
 {
@@ -291,18 +355,19 @@ protected:
     AskingApp* app = new AskingApp(config);
     TestModule net{"net", 1};
     cModulePar* p = new cModulePar("p");
+    std::optional<UserInterfaceGuard> ui;
 
     ~cParRead() noexcept override {}
     void SetUp() override
     {
-        ev.app = app;
+        ui.emplace(app);
         p->setOwnerModule(&net);
         p->setLongValue(5);
         p->setInput(true);
     }
     void TearDown() override
     {
-        ev.app = nullptr;
+        ui.reset();
         delete app;
         delete p;
     }

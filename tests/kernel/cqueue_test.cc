@@ -286,7 +286,7 @@ TEST(cQueueCopy, KeepsOrderDuplicatesOwnedSharesOthers)
     EXPECT_EQ(cObject::liveObjectCount(), live + 2);  // "old" deleted, three owned duplicated
     EXPECT_STREQ(target.name(), "target");
     EXPECT_EQ(headToTail(target), (std::vector<std::string>{"a1", "c2", "s2", "b3"}));
-    target = target;
+    selfAssign(target);
     EXPECT_EQ(target.length(), 4);
 
     target.clear();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,11 @@ protected:
     IdleApp app{new TestConfig};
     std::unique_ptr<cScheduler> scheduler;
 
+    std::optional<UserInterfaceGuard> ui; // declared last: gone before the app
     void SetUp() override
     {
         zrx_setClock(&clock);
-        ev.app = &app;
+        ui.emplace(&app);
         scheduler.reset(createOneChecked<cScheduler>(GetParam()));
         scheduler->setSimulation(&simulation);
         scheduler->startRun();
@@ -87,7 +89,6 @@ protected:
         scheduler->endRun();
         simulation.msgQueue.clear();
         simulation.setSimTime(0);
-        ev.app = nullptr;
         zrx_setClock(nullptr);
     }
 };
@@ -114,7 +115,9 @@ TEST_P(cSchedulerByName, NextEventIsTheFirstMessageLeftInTheSet)
     EXPECT_EQ(simulation.msgQueue.length(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, cSchedulerByName, ::testing::Values("cSequentialScheduler", "cRealTimeScheduler"));
+// Named after the class, so that test names read plainly and are the same in every build.
+INSTANTIATE_TEST_SUITE_P(Registered, cSchedulerByName, ::testing::Values("cSequentialScheduler", "cRealTimeScheduler"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(cSequentialScheduler, NeverWaits)
 {
@@ -137,17 +140,17 @@ protected:
     std::unique_ptr<cRealTimeScheduler> owner{new cRealTimeScheduler};
     cRealTimeScheduler& scheduler = *owner;
 
+    std::optional<UserInterfaceGuard> ui; // declared last: gone before the app
     void SetUp() override
     {
         zrx_setClock(&clock);
-        ev.app = &app;
+        ui.emplace(&app);
         scheduler.setSimulation(&simulation);
     }
     void TearDown() override
     {
         simulation.msgQueue.clear();
         simulation.setSimTime(0);
-        ev.app = nullptr;
         zrx_setClock(nullptr);
     }
     void startWithScaling(const char* scaling)

@@ -439,11 +439,12 @@ public:
 TEST_F(SimpleModuleTest, ResultsAndBreakpointsReachTheUserInterface)
 {
     RecordingApp app;
-    ev.app = &app;
-    a->recordScalar("delay", 0.25);
-    a->breakpoint("here");
-    EXPECT_TRUE(a->snapshot(b, "label"));
-    ev.app = nullptr;
+    {
+        UserInterfaceGuard ui(&app);
+        a->recordScalar("delay", 0.25);
+        a->breakpoint("here");
+        EXPECT_TRUE(a->snapshot(b, "label"));
+    }
     EXPECT_EQ(app.calls, (std::vector<std::string>{"scalar net.a delay=0.250000", "breakpoint here in net.a"}));
     const std::string written = app.snapshotStream.str();
     EXPECT_NE(written.find("| Of object:    `net.b'\n| Label:        `label'\n"), std::string::npos) << written;
@@ -494,17 +495,19 @@ TEST_F(SimpleModuleTest, CoroutineStackSizes)
     EXPECT_FALSE(a->usesActivity());
 
     ExtraStackApp app;
-    ev.app = &app;
     simulation.setGlobalContext(); // as module types make modules: outside any module
     ScriptedModule* c = nullptr;
-    // Stack size plus the user interface's extra must not wrap round to a tiny stack.
-    std::string error = errorOf([&] { c = new ScriptedModule(UINT_MAX - 10); });
-    EXPECT_EQ(error, "Cannot create coroutine with 4294967285+100 bytes of stack space for module `' -- see Manual "
-                     "for hints on how to increase the number of coroutines that can be created, or rewrite modules "
-                     "to use handleMessage() instead of activity()");
-    EXPECT_EQ(c, nullptr);
-    c = new ScriptedModule(70000);
-    ev.app = nullptr;
+    {
+        UserInterfaceGuard ui(&app);
+        // Stack size plus the user interface's extra must not wrap round to a tiny stack.
+        std::string error = errorOf([&] { c = new ScriptedModule(UINT_MAX - 10); });
+        EXPECT_EQ(error,
+                  "Cannot create coroutine with 4294967285+100 bytes of stack space for module `' -- see Manual "
+                  "for hints on how to increase the number of coroutines that can be created, or rewrite modules "
+                  "to use handleMessage() instead of activity()");
+        EXPECT_EQ(c, nullptr);
+        c = new ScriptedModule(70000);
+    }
     EXPECT_TRUE(c->usesActivity());
     EXPECT_EQ(c->stackSize(), 70100u);
     delete c;

@@ -145,15 +145,6 @@ public:
     }
 };
 
-// Installs a user interface for the scope.
-class ScopedApp {
-public:
-    explicit ScopedApp(TZorvaApp* app) { ev.app = app; }
-    ~ScopedApp() { ev.app = nullptr; }
-    ScopedApp(const ScopedApp&) = delete;
-    ScopedApp& operator=(const ScopedApp&) = delete;
-};
-
 // Notes deliveries in the leaves' log, so their order against handling shows.
 class DeliveryApp : public TestApp {
 public:
@@ -479,7 +470,7 @@ TEST_F(cSimulationEvents, StartRunResetsClockCountersAndPausedModule)
 TEST_F(cSimulationEvents, EventsReachTheirModulesInOrderInTheirContext)
 {
     DeliveryApp app;
-    ScopedApp scope(&app);
+    UserInterfaceGuard ui(&app);
     schedule("second", leaf("c"), 2.5);
     schedule("first", leaf("a.b[1]"), 1.25);
     schedule("third", leaf("c"), 2.5);
@@ -756,7 +747,7 @@ std::string snapshotHeader(const char* object, const char* label, const char* ne
 class cSimulationSnapshot : public SimulationTest {
 protected:
     SnapshotApp app;
-    ScopedApp scope{&app};
+    UserInterfaceGuard ui{&app};
 };
 
 TEST_F(cSimulationSnapshot, HeaderThenEachObjectBeforeItsChildren)

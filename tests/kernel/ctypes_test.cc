@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -337,16 +338,13 @@ protected:
     ScopedRegistration typeReg{modtypes, probeType};
     TestModule ctx{"ctx", 0};  // the caller's context module and default owner
 
+    std::optional<UserInterfaceGuard> ui; // declared last: gone before the app
     void SetUp() override
     {
         TypesProbeModule::log.clear();
-        ev.app = &app;
+        ui.emplace(&app);
     }
-    void TearDown() override
-    {
-        ev.app = nullptr;
-        delete simulation.systemModule();
-    }
+    void TearDown() override { delete simulation.systemModule(); }
 };
 
 TEST_F(ModuleCreation, NamesPlacesAndRegistersTheModule)
@@ -596,16 +594,16 @@ TEST(RegistrationObjects, RefuseCopiesWithError40)
 
     auto refusedWith = [&](const std::string& who, auto f) { EXPECT_EQ(errorOf(f), who + refusal); };
     refusedWith("(cFunctionType)fn: ", [&] { cFunctionType copy(fn); });
-    refusedWith("(cFunctionType)fn: ", [&] { fn = fn; });
+    refusedWith("(cFunctionType)fn: ", [&] { selfAssign(fn); });
     refusedWith("(cFunctionType)fn: ", [&] { delete fn.dup(); });
     refusedWith("(cClassRegister)cls: ", [&] { cClassRegister copy(cls); });
     refusedWith("(cClassRegister)cls: ", [&] { delete cls.dup(); });
     refusedWith("(TypesLinkType)link: ", [&] { delete link.dup(); });
-    refusedWith("(TypesLinkType)link: ", [&] { link = link; });
+    refusedWith("(TypesLinkType)link: ", [&] { selfAssign(link); });
     // Copy construction fails while the copy is still a cNetworkType.
     refusedWith("(cNetworkType)net: ", [&] { TypesNetwork copy(net); });
-    refusedWith("(TypesNetwork)net: ", [&] { net = net; });
-    refusedWith("(TypesChannelType)chan: ", [&] { chan = chan; });
+    refusedWith("(TypesNetwork)net: ", [&] { selfAssign(net); });
+    refusedWith("(TypesChannelType)chan: ", [&] { selfAssign(chan); });
 
     // A channel type can be copy-constructed; its dup() is that of cObject.
     TypesChannelType copy(chan);

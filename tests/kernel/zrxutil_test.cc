@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstring>
 #include <string>
 
 #include "kernel/cexception.h"
+#include "testutil.h"
 
 namespace {
 
@@ -73,7 +76,7 @@ TEST(ZrxString, AssignmentIncludingFromOwnValue)
     s = "hello world";
     s = s.c_str() + 6;  // points into the current value
     EXPECT_STREQ(s.c_str(), "world");
-    s = s;
+    selfAssign(s);
     EXPECT_STREQ(s.c_str(), "world");
     zrx_string t(s);
     t = "x";
@@ -84,6 +87,34 @@ struct TimeCase {
     double t;
     const char* text;
 };
+
+// Into a string the text is whole, however long; into a buffer it is cut where the buffer is
+// full and still terminated. A null format is the empty text.
+TEST(Formatting, BoundedAndWhole)
+{
+    const std::string longWord(300, 'x');
+    EXPECT_EQ(zrx_format("%s-%d", longWord.c_str(), 42), longWord + "-42");
+    EXPECT_EQ(zrx_format("%g|%5s|", 0.25, "ab"), "0.25|   ab|");
+    EXPECT_EQ(zrx_format(nullptr), "");
+
+    char buf[8];
+    auto into = [&](size_t size, const char* fmt, ...) {
+        memset(buf, '#', sizeof(buf));
+        va_list va;
+        va_start(va, fmt);
+        zrx_vformatInto(buf, size, fmt, va);
+        va_end(va);
+    };
+    into(sizeof(buf), "%s", "abcdefghij");
+    EXPECT_STREQ(buf, "abcdefg");
+    into(4, "%d", 123456);
+    EXPECT_STREQ(buf, "123");
+    EXPECT_EQ(buf[4], '#'); // nothing written past the size given
+    into(0, "%d", 1);
+    EXPECT_EQ(buf[0], '#');
+    into(sizeof(buf), nullptr);
+    EXPECT_STREQ(buf, "");
+}
 
 TEST(SimtimeToStr, Table)
 {

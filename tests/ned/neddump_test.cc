@@ -1,8 +1,8 @@
 // The test-support tree dumper that later tests compare parsed trees with.
 #include <gtest/gtest.h>
 
+#include "neddump.h"
 #include "nedelements.h"
-#include "support/neddump.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "kernel/zrxutil.h"
 #include "ned/nederror.h"
 #include "ned/nedparser.h"
+#include "neddump.h"
 #include "nedelements.h"
-#include "support/neddump.h"
 
 namespace {
 

@@ -353,6 +353,25 @@ TEST_F(GeneratorSelection, ExpressionArgumentsAreTruncated)
               "RNG index 2147483647 is out of range (num-rngs=3, check the configuration)");
 }
 
+// A mean far below zero would redraw for ever: the bound turns that into an error naming the
+// call, while a low but sensible mean still accepts.
+TEST(Distributions, TruncnormalGivesUpAfterBoundedRedraws)
+{
+    ExecuteOnStartup::executeAll();
+    TestAppGuard guard;
+    cRNG* rng = seededMT(5);
+    guard.app->setRNGs({rng});
+    EXPECT_EQ(errorOf([] { truncnormal(-100, 1); }),
+              "truncnormal(): no non-negative value in 1000000 draws (mean=-100, stddev=1)");
+    EXPECT_EQ(rng->numbersDrawn(), 2000000UL); // two uniform numbers per normal draw
+    EXPECT_EQ(errorOf([] {
+                  callRegistered("truncnormal", {-5e3, 0});
+              }),
+              "truncnormal(): no non-negative value in 1000000 draws (mean=-5000, stddev=0)");
+    for (int i = 0; i < 20; i++)
+        EXPECT_GE(truncnormal(-3, 1), 0);
+}
+
 TEST(Registrations, GeneratorClassesAreCreatableByName)
 {
     ExecuteOnStartup::executeAll();

@@ -52,10 +52,17 @@ void TestApp::objectDeleted(cObject* obj)
         deleted.push_back(obj);
 }
 
-TestAppGuard::TestAppGuard(cConfiguration* config) : app(new TestApp(config)) { ev.app = app; }
-
-TestAppGuard::~TestAppGuard()
+UserInterfaceGuard::UserInterfaceGuard(TZorvaApp* app) : previous(ev.app)
 {
-    ev.app = nullptr;
-    delete app;
+    ev.app = app;
+}
+
+UserInterfaceGuard::~UserInterfaceGuard()
+{
+    ev.app = previous;
+}
+
+TestAppGuard::TestAppGuard(cConfiguration* config)
+    : owner(new TestApp(config)), installed(owner.get()), app(owner.get())
+{
 }

@@ -4,6 +4,7 @@
 #define ZRX_TESTS_SUPPORT_TESTAPP_H
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,28 @@ public:
     void objectDeleted(cObject* obj) override;
 };
 
-// Installs a TestApp as ev's user interface for its lifetime.
+// Installs a user interface on ev for its lifetime and then puts back the one before, also when
+// the test fails. Every test that installs one goes through it, so no test leaves ev pointing at
+// a destroyed user interface. In a fixture, hold it in a std::optional emplaced by SetUp().
+class UserInterfaceGuard {
+    TZorvaApp* previous;
+
+public:
+    explicit UserInterfaceGuard(TZorvaApp* app);
+    ~UserInterfaceGuard();
+    UserInterfaceGuard(const UserInterfaceGuard&) = delete;
+    UserInterfaceGuard& operator=(const UserInterfaceGuard&) = delete;
+};
+
+// Installs a new TestApp as ev's user interface for its lifetime; the app is removed from ev
+// before it is deleted.
 class TestAppGuard {
+    std::unique_ptr<TestApp> owner;
+    UserInterfaceGuard installed;
+
 public:
     TestApp* app;
     explicit TestAppGuard(cConfiguration* config = nullptr);
-    ~TestAppGuard();
 };
 
 #endif

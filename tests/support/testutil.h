@@ -22,4 +22,12 @@ std::string errorOf(F f)
     return "(no error)";
 }
 
+// Assigns x to itself through a second name, which the tests of self-assignment need and which
+// compilers would otherwise warn about as a likely typo.
+template <typename T> void selfAssign(T& x)
+{
+    T& same = x;
+    x = same;
+}
+
 #endif

@@ -1,4 +1,4 @@
-#include "support/neddump.h"
+#include "neddump.h"
 
 #include <cstring>
 

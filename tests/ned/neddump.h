@@ -1,8 +1,8 @@
 // A text dump of a NED element tree for tests: one line per element, indented two spaces per
 // level, the tag name followed by its attributes as name="value" (C escapes for line feeds, tabs,
 // quotes and backslashes). By default only attributes that differ from their default are shown.
-#ifndef ZRX_TESTS_SUPPORT_NEDDUMP_H
-#define ZRX_TESTS_SUPPORT_NEDDUMP_H
+#ifndef ZRX_TESTS_NED_NEDDUMP_H
+#define ZRX_TESTS_NED_NEDDUMP_H
 
 #include <string>
 
