@@ -10,20 +10,6 @@
 #include "kernel/cexception.h"
 #include "platform/zrxfiles.h"
 
-std::string zrx_format(const char* fmt, ...)
-{
-    va_list va;
-    va_start(va, fmt);
-    va_list copy;
-    va_copy(copy, va);
-    int n = vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::vector<char> buf(n > 0 ? n + 1 : 1);
-    vsnprintf(buf.data(), buf.size(), fmt, va);
-    va_end(va);
-    return std::string(buf.data());
-}
-
 cCommBufferBase* zrx_byteBuffer(const char* transport, cCommBuffer* buffer)
 {
     cCommBufferBase* b = dynamic_cast<cCommBufferBase*>(buffer);

@@ -5,10 +5,8 @@
 #include <string>
 
 #include "kernel/ccommbuffer.h"
+#include "kernel/zrxutil.h" // zrx_format
 #include "parallel/ccommbufferbase.h"
-
-// printf into a std::string.
-std::string zrx_format(const char* fmt, ...) ZRX_PRINTF_ATTR(1, 2);
 
 // The buffer as the byte store the transports fill and send; a foreign buffer is refused.
 cCommBufferBase* zrx_byteBuffer(const char* transport, cCommBuffer* buffer);

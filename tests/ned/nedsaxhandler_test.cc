@@ -11,7 +11,7 @@
 #include "ned/nederror.h"
 #include "ned/nedparser.h"
 #include "ned/saxparser.h"
-#include "support/neddump.h"
+#include "neddump.h"
 #include "support/tempdir.h"
 
 namespace {
