@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <utility>
 
@@ -94,10 +95,11 @@ const cKSplit::Grid& cKSplit::grid(int i) const
 
 int cKSplit::gridIndex(const Grid& g) const
 {
-    long i = gridv.empty() ? -1 : &g - gridv.data();
-    if (i < 1 || i > lastgrid)
+    std::less<const Grid*> before;
+    const Grid* first = gridv.data();
+    if (gridv.empty() || before(&g, first + 1) || !before(&g, first + lastgrid + 1))
         throw new cRuntimeError(this, "the grid given is not one of this estimator's grids");
-    return (int)i;
+    return (int)(&g - first);
 }
 
 //--- building the grids ---
@@ -265,6 +267,8 @@ int cKSplit::cellInParent(int g) const
 double cKSplit::realCellValue(const Grid& grid, int cell) const
 {
     int g = gridIndex(grid);
+    if (cell < 0 || cell > 1)
+        throw new cRuntimeError(this, "realCellValue(): no cell %d in a grid", cell);
     std::vector<int> chain; // g and its ancestors below the root
     for (int h = g; gridv[h].parent != 0; h = gridv[h].parent)
         chain.push_back(h);
@@ -273,7 +277,7 @@ double cKSplit::realCellValue(const Grid& grid, int cell) const
         int h = *it;
         motherValue = cellValue(gridv[gridv[h].parent], cellInParent(h), motherValue);
     }
-    return cellValue(grid, cell & 1, motherValue);
+    return cellValue(grid, cell, motherValue);
 }
 
 void cKSplit::descendLeft() const

@@ -245,8 +245,10 @@ void cPSquare::loadFromFile(FILE* f)
     p.numobs = numobs;
     freadvarsf(f, "%u\t #= numcells", &cellsRead);
     freadvarsf(f, "%ld\t #= numobs", &p.numobs);
-    if (cellsRead < 1 || cellsRead > INT_MAX - 2)
+    if (cellsRead < 1)
         badFileFormat("cPSquare needs at least one cell");
+    if (cellsRead > INT_MAX - 2)
+        badFileFormat("too many cells");
     p.numcells = (int)cellsRead;
     // Grown line by line: the file, not the count it claims, bounds the memory used.
     freadvarsf(f, "#= n[]");

@@ -17,7 +17,8 @@
 class DensityProbe : public cDensityEstBase {
 public:
     std::vector<double> counts;
-    bool emptyCells = false; // report every cell as empty
+    bool emptyCells = false;      // report every cell as empty
+    bool refuseTransform = false; // a subclass that does not switch to the transformed state
     int transforms = 0;
 
     explicit DensityProbe(const char* name = nullptr) : cDensityEstBase(name) {}
@@ -25,6 +26,8 @@ public:
 
     void transform() override
     {
+        if (refuseTransform)
+            return;
         transforms++;
         setupRange();
         counts.assign(10, 0);
@@ -184,6 +187,19 @@ TEST(DensityEstBase, SettersOnlyBeforeCollectingAndWithRoomForValues)
     for (int i = 0; i < 100; i++)
         p.collect(i);
     EXPECT_TRUE(p.transformed());
+}
+
+TEST(DensityEstBase, StoreIntoTheBufferIsBoundsChecked)
+{
+    DensityProbe p("p");
+    p.refuseTransform = true;
+    p.setRangeAuto(2, 2);
+    p.collect(1);
+    p.collect(2);
+    EXPECT_EQ(errorOf([&] { p.collect(3); }),
+              "(DensityProbe)p: collect(): no room for value 3 in the first-values buffer of 0 values");
+    EXPECT_EQ(p.samples(), 2);
+    EXPECT_EQ(p.max(), 2);
 }
 
 TEST(DensityEstBase, CellPDF)

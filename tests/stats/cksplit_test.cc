@@ -343,6 +343,11 @@ TEST(KSplit, RefusedOperationsAndOddValues)
     EXPECT_EQ(errorOf([&] { ks.netPack(nullptr); }), "(cKSplit)k: netPack() not implemented");
     EXPECT_EQ(errorOf([&] { ks.netUnpack(nullptr); }), "(cKSplit)k: netUnpack() not implemented");
     EXPECT_EQ(errorOf([&] { ks.grid(3); }), "(cKSplit)k: grid(): no grid #3");
+    cKSplit other;
+    fillSmall(other);
+    EXPECT_EQ(errorOf([&] { ks.realCellValue(other.rootGrid(), 0); }),
+              "(cKSplit)k: the grid given is not one of this estimator's grids");
+    EXPECT_EQ(errorOf([&] { ks.realCellValue(ks.rootGrid(), 2); }), "(cKSplit)k: realCellValue(): no cell 2 in a grid");
 
     // Values that no doubling reaches are counted outside the range.
     for (double x : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
