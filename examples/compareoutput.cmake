@@ -1,0 +1,10 @@
+# Runs PROGRAM and fails unless it exits with 0 and its standard output equals the file EXPECTED.
+execute_process(COMMAND ${PROGRAM} OUTPUT_VARIABLE actual RESULT_VARIABLE status)
+file(READ ${EXPECTED} expected)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} exited with ${status}:\n${actual}")
+endif()
+if(NOT actual STREQUAL expected)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ppnet.actual "${actual}")
+  message(FATAL_ERROR "output differs from ${EXPECTED}; it is in ${CMAKE_CURRENT_BINARY_DIR}/ppnet.actual")
+endif()
