@@ -274,3 +274,81 @@ TEST_F(NetworkBuilderTest, UnconnectedGatesAreCheckedUnlessNocheck)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NetworkBuilderTest, BuilderMessages)
+{
+    const char* inner = "module In2 gates: in: tin[]; submodules: s: NbNode gatesizes: ins[2];\n"
+                        "connections nocheck: tin++ --> s.ins++; tin++ --> s.ins++; tin++ --> s.ins++;\nendmodule\n";
+    struct Case {
+        const char* body;
+        const char* message;
+        const char* prelude;
+    } cases[] = {
+        {"submodules: x: NoSuchType;\n",
+         "dynamic module builder: module type definition `NoSuchType' for submodule x in (Top)net not found "
+         "(Define_Module() missing from C++ source?)"},
+        {"submodules: a: NbNode;\nconnections nocheck: a.in --> a.out;\n",
+         "dynamic module builder: gate net.a.out in (Top)net is being connected the wrong way: directions don't "
+         "match"},
+        {"submodules: a: NbNode; b: NbNode;\nconnections nocheck: a.in --> b.in;\n",
+         "dynamic module builder: gate net.a.in in (Top)net is being connected the wrong way: directions don't "
+         "match"},
+        {"submodules: a: NbNode[2];\nconnections nocheck: a[2].out --> a[0].in;\n",
+         "dynamic module builder: submodule `a[2]' in (Top)net not found"},
+        {"submodules: a: NbNode[0];\nconnections nocheck: a[0].out --> a[0].in;\n",
+         "dynamic module builder: submodule `a[0]' in (Top)net not found"},
+        {"submodules: a: NbNode;\nconnections nocheck: a.out --> b.in;\n",
+         "dynamic module builder: submodule `b' in (Top)net not found"},
+        {"submodules: a: NbNode;\nconnections nocheck: a.outs[0] --> a.in;\n",
+         "dynamic module builder: module (NbNode)net.a has no gate `outs[0]'"},
+        {"submodules: a: NbNode gatesizes: outs[1];\nconnections nocheck: a.outs++ --> a.ins++; a.outs[1] --> "
+         "a.in;\n",
+         "dynamic module builder: module (NbNode)net.a has no gate `outs[1]'"},
+        {"submodules: a: NbNode;\nconnections nocheck: a.out --> a.nosuch;\n",
+         "dynamic module builder: module (NbNode)net.a has no gate `nosuch'"},
+        {"submodules: a: NbNode;\nconnections nocheck: a.out --> a.nosuch++;\n",
+         "dynamic module builder: net.a has no nosuch[] gate"},
+        {"submodules: x: In2 gatesizes: tin[2];\nconnections nocheck:\n",
+         "tin[] gates are all connected, no gate left for `++' operator", inner},
+        {"submodules: a: NbNode; b: NbNode;\nconnections nocheck: a.out --> NoChan --> b.in;\n",
+         "dynamic module builder: channel type NoChan not found"},
+        {"submodules: a: NbNode[n * 1e10];\n", "dynamic module builder: value 3e+10 cannot be used as an integer"},
+        {"submodules: a: NbNode gatesizes: outs[n % 0];\n",
+         "dynamic module builder: evaluate: division by zero in `%' operator"},
+        {"submodules: a: NbNode; b: NbNode;\nconnections nocheck: for i=0..1 do a.out --> delay i+1 --> b.in; "
+         "endfor;\n",
+         "dynamic module builder: internal error: variable found in dynamic (reverse Polish) expression (`i')"},
+        {"submodules: a: NbPar parameters: p = xmldoc(\"cfg.xml\"), k = 0;\n",
+         "(cModulePar)p: xmldoc(\"cfg.xml\"): element not found"},
+        {"submodules: a: NbPar parameters: p = xmldoc(\"cfg.xml\", \"/a/b\"), k = 0;\n",
+         "(cModulePar)p: xmldoc(\"cfg.xml\", \"/a/b\"): element not found"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            buildError(std::string("parameters: n;\n") + c.body, "parameters: n = 3;", c.prelude ? c.prelude : ""),
+            c.message)
+            << c.body;
+        simulation.deleteNetwork();
+        EXPECT_EQ(simulation.contextModule(), nullptr);
+    }
+    EXPECT_EQ(errorOf([] { setupNetworkFromText("network nonet : NoSuchTop endnetwork\n", "nonet"); }),
+              "dynamic module builder: module type definition `NoSuchTop' for network nonet not found "
+              "(Define_Module() missing from C++ source?)");
+}
+
+TEST_F(NetworkBuilderTest, LoopNestingIsLimited)
+{
+    std::string vars;
+    for (int i = 0; i < 33; i++)
+        vars += std::string(i ? ", " : "") + "i" + std::to_string(i) + "=0..0";
+    EXPECT_EQ(buildError("submodules: a: NbNode;\nconnections nocheck: for " + vars + " do a.out --> a.in; endfor;\n"),
+              "dynamic module builder: nesting of for loops is too deep, max 32 is allowed");
+    simulation.deleteNetwork();
+    vars = vars.substr(0, vars.rfind(','));
+    EXPECT_EQ(buildError("submodules: a: NbNode;\nconnections: for " + vars + " do a.out --> a.in; endfor;\n"),
+              "(no error)");
+}
+
+} // namespace
