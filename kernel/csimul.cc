@@ -123,7 +123,8 @@ int cSimulation::registerModule(cModule* mod)
 {
     int id = ++last_id;
     if (id >= size) {
-        int newsize = size + delta;
+        // Grows in proportion, so that registering n modules costs O(n), not O(n^2 / delta).
+        int newsize = size + std::max(delta, size / 2);
         cModule** newvect = new cModule*[newsize]();
         std::copy(vect, vect + size, newvect);
         delete[] vect;

@@ -37,7 +37,7 @@ class cSimulation : public cObject {
     static NedFileLoaderFunc nedLoader;
 
     int size = 0;   // slots in the module table
-    int delta = 32; // slots added per growth
+    int delta = 32; // the fewest slots added per growth
     cModule** vect = nullptr;
     int last_id = 0;
     cModule* systemmodp = nullptr;

@@ -337,10 +337,21 @@ cGate* cNEDNetworkBuilder::nextFreeOutsideGate(cModule* submodule, const char* g
     int base = submodule->findGate(gatename);
     if (base < 0)
         throw new cRuntimeError("dynamic module builder: %s has no %s[] gate", submodule->fullPath().c_str(), gatename);
+    int physical = submodule->gate(base)->isZeroSizePlaceholder() ? 0 : submodule->gate(base)->size();
     auto found = outsideGates.find(GateKey{submodule, gatename});
     if (found == outsideGates.end()) {
+        // Small vectors are searched from the start and grown one by one, with no state kept.
+        if (physical <= SMALL_VECTOR) {
+            for (int i = 0; i < physical; i++)
+                if (!submodule->gate(base + i)->isConnectedOutside())
+                    return submodule->gate(base + i);
+            if (physical < SMALL_VECTOR) {
+                base = submodule->setGateSize(gatename, physical + 1);
+                return submodule->gate(base + physical);
+            }
+        }
         PlusPlusState fresh;
-        fresh.size = submodule->gate(base)->isZeroSizePlaceholder() ? 0 : submodule->gate(base)->size();
+        fresh.size = physical;
         found = outsideGates.emplace(GateKey{submodule, gatename}, fresh).first;
     }
     PlusPlusState& state = found->second;
@@ -351,13 +362,12 @@ cGate* cNEDNetworkBuilder::nextFreeOutsideGate(cModule* submodule, const char* g
     }
     // Every element is connected: the vector gets one more, made ahead in blocks so that a
     // vector filled one "++" at a time is not copied once per element.
-    int physical = submodule->gate(base)->isZeroSizePlaceholder() ? 0 : submodule->gate(base)->size();
     if (state.size >= physical) {
         if (state.size == INT_MAX)
             throw new cRuntimeError(submodule, "setGateSize(): no room for more %s[] gates", gatename);
-        // Small vectors grow one by one; only vectors that keep growing get room ahead.
-        int grown = state.size < 4 ? state.size + 1 : state.size <= INT_MAX / 2 ? state.size * 2 : INT_MAX;
+        int grown = state.size <= INT_MAX / 2 ? state.size * 2 : INT_MAX;
         base = submodule->setGateSize(gatename, grown);
+        grownGates.push_back(GateKey{submodule, gatename});
     }
     state.size++;
     return submodule->gate(base + state.size - 1);
@@ -365,15 +375,17 @@ cGate* cNEDNetworkBuilder::nextFreeOutsideGate(cModule* submodule, const char* g
 
 void cNEDNetworkBuilder::trimGrownGates()
 {
-    for (auto& entry : outsideGates) {
-        cModule* mod = entry.first.module;
-        int base = mod->findGate(entry.first.gate.c_str());
-        if (base < 0)
+    for (const GateKey& key : grownGates) {
+        const char* gatename = key.gate.c_str();
+        int base = key.module->findGate(gatename);
+        auto found = outsideGates.find(key);
+        if (base < 0 || found == outsideGates.end())
             continue;
-        int physical = mod->gate(base)->isZeroSizePlaceholder() ? 0 : mod->gate(base)->size();
-        if (physical > entry.second.size)
-            mod->setGateSize(entry.first.gate.c_str(), entry.second.size);
+        int physical = key.module->gate(base)->isZeroSizePlaceholder() ? 0 : key.module->gate(base)->size();
+        if (physical > found->second.size)
+            key.module->setGateSize(gatename, found->second.size);
     }
+    grownGates.clear();
     outsideGates.clear();
     insideGates.clear();
 }

@@ -36,9 +36,9 @@ private:
     // Submodules created by this build, by name, in index order.
     std::unordered_map<std::string, std::vector<cModule*>> submodMap;
 
-    // "++" on a gate vector: elements below 'used' are known to be connected, so a search for a
-    // free one starts there. A submodule's vector grows geometrically while connections are made
-    // ('size' is the size it has to the model) and is cut back to 'size' once they are made.
+    // "++" on a larger gate vector: elements below 'used' are known to be connected, so a search
+    // for a free one starts there. A submodule's vector grows geometrically while connections are
+    // made ('size' is the size it has to the model) and is cut back to 'size' once they are made.
     struct PlusPlusState {
         int used = 0;
         int size = 0;
@@ -53,6 +53,9 @@ private:
     };
     std::unordered_map<GateKey, PlusPlusState, GateKeyHash> insideGates;
     std::unordered_map<GateKey, PlusPlusState, GateKeyHash> outsideGates;
+    std::vector<GateKey> grownGates; // submodule vectors made larger than their size
+    // Submodule vectors up to this size are searched from the start and need no state.
+    enum { SMALL_VECTOR = 8 };
 
     // Where stored expressions are laid out; it grows with the expression.
     std::vector<cPar::ExprElem> scratch;

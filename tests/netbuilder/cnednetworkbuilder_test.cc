@@ -284,7 +284,7 @@ TEST_F(NetworkBuilderTest, BuilderMessages)
     struct Case {
         const char* body;
         const char* message;
-        const char* prelude;
+        const char* prelude = nullptr;
     } cases[] = {
         {"submodules: x: NoSuchType;\n",
          "dynamic module builder: module type definition `NoSuchType' for submodule x in (Top)net not found "
