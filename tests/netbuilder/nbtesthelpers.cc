@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "kernel/cexception.h"
 #include "kernel/cmessage.h"
@@ -20,15 +21,38 @@ void NbNode::handleMessage(cMessage* msg)
 
 namespace {
 
-const std::string& tempDir()
-{
-    static std::string dir = [] {
+// A private folder for the files the tests write; it goes, with them, when the program ends.
+class TempDir {
+    std::string dir;
+    std::vector<std::string> files;
+
+public:
+    TempDir()
+    {
         const char* base = getenv("TMPDIR");
         std::string templ = std::string(base && *base ? base : "/tmp") + "/zrx_nbtest_XXXXXX";
-        if (!mkdtemp(&templ[0]))
+        if (mkdtemp(&templ[0]))
+            dir = templ;
+    }
+    ~TempDir()
+    {
+        for (const std::string& f : files)
+            unlink(f.c_str());
+        if (!dir.empty())
+            rmdir(dir.c_str());
+    }
+    std::string newFile(const std::string& hint)
+    {
+        if (dir.empty())
             throw new cRuntimeError("cannot create a temporary folder");
-        return templ;
-    }();
+        files.push_back(dir + "/" + hint + "-" + std::to_string(files.size() + 1) + ".ned");
+        return files.back();
+    }
+};
+
+TempDir& tempDir()
+{
+    static TempDir dir;
     return dir;
 }
 
@@ -36,8 +60,7 @@ const std::string& tempDir()
 
 std::string writeNedFile(const std::string& text, const std::string& hint)
 {
-    static int counter = 0;
-    std::string path = tempDir() + "/" + hint + "-" + std::to_string(++counter) + ".ned";
+    std::string path = tempDir().newFile(hint);
     std::ofstream out(path);
     out << text;
     return path;
