@@ -352,3 +352,35 @@ TEST_F(NetworkBuilderTest, LoopNestingIsLimited)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NetworkBuilderTest, RandomSizesAreDrawnOnce)
+{
+    appGuard.app->setRNGs({new cMersenneTwister()});
+    cModule* top = buildOk("submodules: v: NbNode[intuniform(2, 5)]; gatesizes: outs[intuniform(1, 3)];\n"
+                           "connections nocheck:\n");
+    ASSERT_NE(top, nullptr);
+    int n = count(top, "v");
+    EXPECT_GE(n, 2);
+    EXPECT_LE(n, 5);
+    for (cSubModIterator it(top); !it.end(); it++) {
+        EXPECT_EQ(it()->size(), n);
+        EXPECT_GE(it()->gateSize("outs"), 1);
+        EXPECT_LE(it()->gateSize("outs"), 3);
+    }
+}
+
+TEST_F(NetworkBuilderTest, SizeofOfTheCompoundModulesOwnGate)
+{
+    cModule* top = buildOk("submodules: inner: Inner gatesizes: tin[3];\nconnections nocheck:\n", "",
+                           "module Inner gates: in: tin[];\n"
+                           "submodules: s: NbPar parameters: p = sizeof(tin), k = sizeof(tin) * 2;\n"
+                           "connections nocheck:\nendmodule\n");
+    ASSERT_NE(top, nullptr);
+    cModule* s = top->submodule("inner")->submodule("s");
+    EXPECT_DOUBLE_EQ(s->par("p").doubleValue(), 3);
+    EXPECT_DOUBLE_EQ(s->par("k").doubleValue(), 6);
+}
+
+} // namespace
