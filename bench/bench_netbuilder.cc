@@ -1,7 +1,8 @@
 // Building networks from NED: a compound module holding a ring of n submodules connected with
 // "++" gates, and a w x h mesh connected the same way, set up through the loader and the network
 // builder. Prints the build time and heap bytes per module, and the ratio of the time per module
-// of the large network to that of the small one (target below 2: building grows linearly). The
+// of the large network to that of the small one (target below 2: building grows linearly), also
+// against a 10,000-module ring, which no longer fits in the caches either. The
 // bare baseline, measured in the same run, allocates and links one small record per module.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -54,6 +55,7 @@ module BnMesh
 endmodule
 network ring1k : BnRing parameters: n = 1000; endnetwork
 network ring100k : BnRing parameters: n = 100000; endnetwork
+network ring10k : BnRing parameters: n = 10000; endnetwork
 network mesh30 : BnMesh parameters: w = 30, h = 30; endnetwork
 network mesh300 : BnMesh parameters: w = 300, h = 300; endnetwork
 )";
@@ -62,7 +64,8 @@ struct NetworkCase {
     const char* network;
     int modules;
 };
-const NetworkCase cases[] = {{"ring1k", 1000}, {"ring100k", 100000}, {"mesh30", 900}, {"mesh300", 90000}};
+const NetworkCase cases[] = {
+    {"ring1k", 1000}, {"ring100k", 100000}, {"mesh30", 900}, {"mesh300", 90000}, {"ring10k", 10000}};
 
 std::map<std::string, double> bytesPerModule;
 
@@ -115,7 +118,7 @@ void bareRing(benchmark::State& state)
 
 // The first build of a large network also pays for the process getting its memory from the
 // system; several builds are timed so that both sizes are measured the same way, on reused memory.
-BENCHMARK(buildNetwork)->Name("netbuilder/build")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(buildNetwork)->Name("netbuilder/build")->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(buildNetwork)->Name("netbuilder/build")->Arg(1)->Arg(3)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareRing)->Name("netbuilder/baseline-bare-ring")->Unit(benchmark::kMillisecond);
 
@@ -157,6 +160,9 @@ public:
             return x == secondsPerModule.end() || y == secondsPerModule.end() ? -1.0 : x->second / y->second;
         };
         double ring = ratio("ring100k", "ring1k"), mesh = ratio("mesh300", "mesh30");
+        // The 1,000-module network fits in the processor's caches and the allocator's caches; from
+        // 10,000 modules on neither does, so this ratio shows the growth without that step.
+        printf("  time per module, 100,000 vs 10,000 ring modules: %.2f\n", ratio("ring100k", "ring10k"));
         printf("  time per module, 100,000 vs 1,000 ring modules: %.2f (target below 2): %s\n", ring,
                ring >= 0 && ring < 2 ? "met" : "NOT met");
         printf("  time per module, 300x300 vs 30x30 mesh: %.2f (target below 2): %s\n", mesh,
