@@ -123,7 +123,8 @@ int cSimulation::registerModule(cModule* mod)
 {
     int id = ++last_id;
     if (id >= size) {
-        int newsize = size + delta;
+        // Grows in proportion, so that registering n modules costs O(n), not O(n^2 / delta).
+        int newsize = size + std::max(delta, size / 2);
         cModule** newvect = new cModule*[newsize]();
         std::copy(vect, vect + size, newvect);
         delete[] vect;
@@ -220,6 +221,15 @@ void cSimulation::setupNetwork(cNetworkType* network, int run)
         // fixed that way.
         throw new cRuntimeError("standard C++ exception %s: %s", zrx_cleantypename(typeid(std::exception)), e.what());
     }
+}
+
+NedFileLoaderFunc cSimulation::nedLoader = nullptr;
+
+void cSimulation::loadNedFile(const char* filename)
+{
+    if (!nedLoader)
+        throw new cRuntimeError("loadNedFile(): no NED file loader is installed");
+    nedLoader(filename, false);
 }
 
 void cSimulation::startRun()
