@@ -42,9 +42,10 @@ constexpr size_t ARENA_BYTES = 64 * 1024 * 1024;
 constexpr size_t LINE = 64;
 
 // Words of the gap that the overflow check reads: the whole line under the stack, where a
-// call chain that runs off the stack writes first, and one word in every further 512 bytes.
+// call chain that runs off the stack writes first, and one word in every further 2 KiB (each is
+// a cache line more to read on every switch).
 constexpr size_t GAP_LINE_WORDS = LINE / sizeof(uint64_t);
-constexpr size_t GAP_STRIDE_WORDS = 512 / sizeof(uint64_t);
+constexpr size_t GAP_STRIDE_WORDS = 2048 / sizeof(uint64_t);
 
 // The system's limit on mappings per process; the default when it cannot be read.
 size_t mappingLimit()

@@ -3,8 +3,9 @@
 //
 // - Guarded: a mapping of its own with an inaccessible guard region directly below the usable
 //   memory (stacks grow downwards), so running off the end faults at once. Two mappings each;
-//   handed out while the guard budget lasts (half of what the mapping limit leaves after a
-//   quarter of it, at least 4096 mappings, is kept for the rest of the process).
+//   handed out while the guard budget lasts: a quarter of the mapping limit (at least 4096
+//   mappings) stays for the rest of the process, half of the remainder makes the budget
+//   (24,574 stacks at the default limit of 65,530).
 // - Sentinel-checked: beyond the budget, slots carved from large arenas (one mapping for many
 //   stacks). Below each stack lies a gap of one page that nothing uses and that stays zero;
 //   zrx_fiberStackOverflowed looks at words spread over that gap and at the stack pointer
@@ -13,7 +14,9 @@
 //   fiber has left a non-zero word in the checked words of the gap or is suspended below its
 //   stack; data written past the gap lands on the top of the neighbouring stack before the
 //   check reports it, and a single frame larger than the gap that writes none of the checked
-//   words goes unnoticed.
+//   words goes unnoticed. Reading the gap maps the shared zero page on a stock kernel; where
+//   the system allocates a page for a read instead, the check costs one resident page per
+//   stack.
 //
 // Every stack is the request (whole pages, at least ZRX_FIBER_STACK_MIN) plus one page in
 // which the first frame is placed at an offset that differs from stack to stack: stacks that

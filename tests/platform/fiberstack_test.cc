@@ -160,8 +160,9 @@ TEST(zrx_fiberStack, OverflowIsToldFromTheStackPointerAndFromTheGap)
         EXPECT_FALSE(zrx_fiberStackOverflowed(*stack, stack->start));
         EXPECT_TRUE(zrx_fiberStackOverflowed(*stack, stack->limit - 8));
     }
-    // Anything written into the line under the stack counts, whatever the stack pointer.
-    for (size_t below : {size_t(1), size_t(8), size_t(64)}) {
+    // Anything written into the line under the stack, or at the checked words further down,
+    // counts whatever the stack pointer.
+    for (size_t below : {size_t(1), size_t(8), size_t(64), size_t(2048), size_t(4096)}) {
         plain.limit[-static_cast<ptrdiff_t>(below)] = 1;
         EXPECT_TRUE(zrx_fiberStackOverflowed(plain, plain.start)) << below;
         plain.limit[-static_cast<ptrdiff_t>(below)] = 0;
