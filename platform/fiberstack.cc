@@ -299,10 +299,11 @@ void zrx_fiberStackFree(zrx_FiberStack* stack, const void* lowestInUse)
     if (!stack->base)
         return;
 #if ZRX_SANITIZE
-    // Frames left on a stack that was never unwound keep their redzones poisoned; a later
-    // stack at the same address must not inherit that.
+    // Frames left on a stack that was never unwound keep their redzones poisoned, also in the
+    // gap when the fiber was suspended below its stack; a later stack at the same address must
+    // not inherit that.
     const char* from = static_cast<const char*>(lowestInUse);
-    if (!from || from < stack->limit || from > stack->top())
+    if (!from || from < stack->base || from > stack->top())
         from = stack->limit;
     __asan_unpoison_memory_region(from, static_cast<size_t>(stack->top() - from));
 #else

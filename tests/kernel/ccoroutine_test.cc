@@ -326,11 +326,12 @@ TEST(cCoroutine, MoreCoroutinesThanTheMappingLimitAllowsWithGuardsRunAndAreDelet
     EXPECT_TRUE(next.guarded());
 }
 
-// A module whose activity() runs a little off its stack and then waits.
+// A module whose activity() runs a little off its stack and waits there.
 void overrunAndWait(ScriptedModule& module)
 {
-    overrunStackTo(zrx_fiberStack(zrx_fiberCurrent())->limit - 512);
-    module.wait(1);
+    overrunStackTo(
+        zrx_fiberStack(zrx_fiberCurrent())->limit - 512,
+        [](void* argument) { static_cast<ScriptedModule*>(argument)->wait(1); }, &module);
 }
 
 TEST(cCoroutine, OverflowOfAStackWithoutGuardIsTheKernelsStackViolation)

@@ -193,7 +193,9 @@ TEST(zrx_fiberDeathTest, OverflowFaultsOnTheGuardRegion)
 }
 
 // Beyond the guard budget stacks have no guard; the check made after a switch tells that the
-// fiber ran off its stack, and the fiber itself goes on unharmed.
+// fiber ran off its stack, and the fiber itself goes on unharmed. (Whether a frame that has
+// returned left data in the checked words depends on the frame layout, which the sanitizer
+// build changes; the fiber here is suspended below its stack, which is always told.)
 struct Overrun {
     bool deep = false;
     int rounds = 0;
@@ -203,10 +205,11 @@ void overrunOnRequest(void* argument)
 {
     Overrun* overrun = static_cast<Overrun*>(argument);
     for (;;) {
-        if (overrun->deep)
-            overrunStackTo(zrx_fiberStack(zrx_fiberCurrent())->limit - 512);
         overrun->rounds++;
-        toMain();
+        if (overrun->deep)
+            overrunStackTo(zrx_fiberStack(zrx_fiberCurrent())->limit - 512, [](void*) { toMain(); });
+        else
+            toMain();
     }
 }
 

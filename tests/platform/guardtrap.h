@@ -52,17 +52,22 @@ inline void trapGuardFaults(const zrx_FiberStack& stack)
     sigaction(SIGBUS, &action, nullptr);
 }
 
-// Calls itself, filling every frame, until a frame lies below `target`, then returns. Run on
-// a fiber with `target` a little below its stack's limit, it writes into the gap under the
-// stack without reaching further.
-__attribute__((noinline)) inline size_t overrunStackTo(const char* target)
+// Calls itself, filling every frame, until a frame lies below `target`; there it calls
+// atBottom(argument) (when given) and returns. Run on a fiber with `target` a little below its
+// stack's limit, it writes into the gap under the stack without reaching further; a switch
+// made by atBottom suspends the fiber below its stack.
+__attribute__((noinline)) inline size_t overrunStackTo(const char* target, void (*atBottom)(void*) = nullptr,
+                                                       void* argument = nullptr)
 {
     volatile char frame[256];
     for (size_t i = 0; i < sizeof frame; i++)
         frame[i] = 1;
-    if (reinterpret_cast<const char*>(const_cast<char*>(frame)) < target)
+    if (reinterpret_cast<const char*>(const_cast<char*>(frame)) < target) {
+        if (atBottom)
+            atBottom(argument);
         return frame[0];
-    return overrunStackTo(target) + frame[1];
+    }
+    return overrunStackTo(target, atBottom, argument) + frame[1];
 }
 
 #endif
