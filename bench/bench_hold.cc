@@ -6,8 +6,11 @@
 // Besides the benchmark table, the kernel and the bare loop run interleaved in short rounds, so
 // that other load on the machine hits both alike, and the median rates and ratios are printed,
 // with the cost that a coroutine switch adds and the memory per module and per message.
+// activity() modules are run up to 200,000, beyond the number of guarded stacks that the
+// process's mapping limit allows (platform/fiberstack.h).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -74,17 +77,30 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+size_t residentBytes()
+{
+    unsigned long pages = 0, resident = 0;
+    if (FILE* file = fopen("/proc/self/statm", "r")) {
+        if (fscanf(file, "%lu %lu", &pages, &resident) != 2)
+            resident = 0;
+        fclose(file);
+    }
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
 // The kernel's hold model: a network of P modules of one class, built, started and run.
 class KernelHold {
 public:
-    size_t idleModuleBytes = 0; // heap per module before the run starts
-    size_t messageBytes = 0;    // heap per scheduled message and its place in the event set
+    size_t idleModuleBytes = 0;   // heap per module before the run starts
+    size_t messageBytes = 0;      // heap per scheduled message and its place in the event set
+    size_t residentPerModule = 0; // resident memory per module once all have started, message included
 
     KernelHold(const std::function<cSimpleModule*()>& create, int modules)
     {
         cModule* net = new cCompoundModule();
         ModulePlacer::place(net, "net", nullptr, 0, -1);
         size_t withNet = heapInUse();
+        size_t residentWithNet = residentBytes();
         for (int i = 0; i < modules; i++)
             ModulePlacer::place(create(), "node", net, i, modules);
         size_t idle = heapInUse();
@@ -93,6 +109,8 @@ public:
             step();
         idleModuleBytes = (idle - withNet) / modules;
         messageBytes = (heapInUse() - idle) / modules;
+        size_t resident = residentBytes();
+        residentPerModule = resident > residentWithNet ? (resident - residentWithNet) / modules : 0;
     }
     ~KernelHold() { simulation.deleteNetwork(); }
     KernelHold(const KernelHold&) = delete;
@@ -214,7 +232,7 @@ void bare(benchmark::State& state)
 const int64_t EVENTS = 3000000;
 
 BENCHMARK(kernelHandleMessage)->Name("hold/handleMessage")->Arg(1000)->Arg(100000)->Iterations(EVENTS);
-BENCHMARK(kernelActivity)->Name("hold/activity")->Arg(1000)->Arg(30000)->Iterations(EVENTS);
+BENCHMARK(kernelActivity)->Name("hold/activity")->Arg(1000)->Arg(30000)->Arg(200000)->Iterations(EVENTS);
 BENCHMARK(bare)->Name("hold/bare")->Arg(1000)->Arg(100000)->Iterations(EVENTS);
 
 template <class Model> double secondsFor(Model& model, int steps)
@@ -255,6 +273,14 @@ template <class Kernel> Rates interleaved(Kernel& kernel, int modules)
     return {median(kernelRates), median(bareRates), median(ratios)};
 }
 
+// Targets for the cost of a coroutine switch, by number of modules.
+double switchTarget(int modules)
+{
+    if (modules <= 1000)
+        return 40;
+    return modules <= 30000 ? 100 : 150;
+}
+
 void report(int modules)
 {
     Rates handler;
@@ -272,11 +298,13 @@ void report(int modules)
            messageBytes);
 
     Rates activity;
-    size_t activityModuleBytes;
+    size_t activityModuleBytes, activityResident;
     try {
         KernelHold kernel(newWaitingHoldModule, modules);
-        activity = interleaved(kernel, modules);
         activityModuleBytes = kernel.idleModuleBytes;
+        activityResident =
+            kernel.residentPerModule > kernel.messageBytes ? kernel.residentPerModule - kernel.messageBytes : 0;
+        activity = interleaved(kernel, modules);
     }
     catch (cException* e) {
         printf("  activity(): not run: %s\n", e->message());
@@ -288,10 +316,14 @@ void report(int modules)
     double perSwitch = (1e9 / activity.kernel - 1e9 / handler.kernel) / 2;
     printf("  activity():      %6.2f M events/s, bare loop %6.2f M events/s, ratio %.2f\n", activity.kernel / 1e6,
            activity.bare / 1e6, activity.ratio);
-    printf("  coroutine switch: %.1f ns each, over the handleMessage() event (target < 50 ns)\n", perSwitch);
-    printf("  memory: %zu bytes per idle activity() module, plus a stack mapping of %zu KiB (%zu KiB of it guard)\n",
-           activityModuleBytes, (zrx_fiberStackUsableSize(ACTIVITY_STACK) + zrx_fiberStackGuardSize()) / 1024,
-           zrx_fiberStackGuardSize() / 1024);
+    printf("  coroutine switch: %.1f ns each, over the handleMessage() event (target <= %.0f ns)\n", perSwitch,
+           switchTarget(modules));
+    printf("  memory: %zu bytes resident per idle activity() module (%zu of them heap, message excluded)\n",
+           activityResident, activityModuleBytes);
+    size_t usable = zrx_fiberStackUsableSize(ACTIVITY_STACK);
+    printf("  stacks: %zu guarded, %zu KiB reserved each (%zu KiB guard), the rest %zu KiB each (%zu KiB gap)\n",
+           std::min<size_t>(modules, zrx_fiberStackGuardBudget()), (usable + zrx_fiberStackGuardSize()) / 1024,
+           zrx_fiberStackGuardSize() / 1024, (usable + zrx_fiberStackGapSize()) / 1024, zrx_fiberStackGapSize() / 1024);
 }
 
 } // namespace
@@ -306,9 +338,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     printf("\nHold model, kernel against the bare loop, interleaved medians:\n");
-    // 10 modules show the costs with warm caches; every coroutine stack takes two memory
-    // mappings, so vm.max_map_count (65530 by default) allows about 32,000 activity() modules.
-    for (int modules : {10, 1000, 30000, 100000})
-        report(modules);
+    // 10 modules show the costs with warm caches. Sizes given after the benchmark's options
+    // replace the list (for profiling one of them).
+    std::vector<int> sizes = {10, 1000, 30000, 100000, 200000};
+    if (argc > 1)
+        sizes.clear();
+    for (int i = 1; i < argc; i++)
+        sizes.push_back(atoi(argv[i]));
+    for (int modules : sizes)
+        if (modules > 0)
+            report(modules);
     return 0;
 }

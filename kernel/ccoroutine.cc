@@ -1,5 +1,7 @@
 #include "kernel/ccoroutine.h"
 
+#include <climits>
+
 zrx_Fiber* cCoroutine::lpMainFiber = nullptr;
 
 void cCoroutine::init(unsigned, unsigned)
@@ -28,7 +30,7 @@ bool cCoroutine::setup(Function function, void* argument, unsigned stackSize)
 
 bool cCoroutine::stackOverflow() const
 {
-    return false;
+    return fiber && zrx_fiberOverflowed(fiber);
 }
 
 unsigned cCoroutine::stackSize() const
@@ -38,5 +40,8 @@ unsigned cCoroutine::stackSize() const
 
 unsigned cCoroutine::stackUsage() const
 {
-    return 0;
+    if (!fiber)
+        return 0;
+    size_t used = zrx_fiberStackUsage(*zrx_fiberStack(fiber));
+    return used > UINT_MAX ? UINT_MAX : static_cast<unsigned>(used);
 }

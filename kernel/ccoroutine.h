@@ -29,7 +29,7 @@ protected:
 
 public:
     // Makes the calling thread the main fiber. The sizes are accepted for compatibility and
-    // not used: stacks are mapped one by one as coroutines are set up.
+    // not used: each coroutine gets its stack as it is set up.
     static void init(unsigned totalStack, unsigned mainStack);
 
     // Suspends the executing coroutine (or the main fiber) and resumes the given one. Nothing
@@ -39,6 +39,14 @@ public:
 
     // Suspends the executing coroutine and resumes the main fiber; nothing on the main fiber.
     static void switchToMain() { zrx_fiberSwitch(lpMainFiber); }
+
+    // Starts fetching what a switch to the coroutine touches first, for an event loop that knows
+    // which coroutine comes next; nothing for null.
+    static void prefetch(const cCoroutine* coroutine)
+    {
+        if (coroutine)
+            __builtin_prefetch(coroutine->fiber);
+    }
 
     cCoroutine() = default;
     virtual ~cCoroutine();
@@ -52,12 +60,13 @@ public:
     // has been set up already.
     bool setup(Function function, void* argument, unsigned stackSize);
 
-    // An overflow faults on the guard region below the stack instead of being detected after
-    // the fact, so this is never true.
+    // Whether the stack has overflowed: asked after every switch back from the coroutine. A
+    // stack with a guard region faults on overflow instead; one without is checked here
+    // (platform/fiberstack.h has the limits of that check).
     virtual bool stackOverflow() const;
-    // The size given to setup.
+    // The size given to setup; the stack itself may be larger.
     virtual unsigned stackSize() const;
-    // Not measured: always 0.
+    // The most stack bytes the coroutine has used so far; 0 without a fiber.
     virtual unsigned stackUsage() const;
 };
 

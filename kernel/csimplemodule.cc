@@ -199,7 +199,9 @@ void cSimpleModule::takeStartMessage()
 // here. The flags are restored rather than cleared: unwinding may delete further modules.
 void cSimpleModule::unwindStack()
 {
-    if (!coroutine || state == 0 || simulation.runningModule() == this)
+    // A stack that ran over its end is not run again: the check after the switch would report
+    // it once more, and the memory below it can no longer be trusted. Its frames are abandoned.
+    if (!coroutine || state == 0 || simulation.runningModule() == this || coroutine->stackOverflow())
         return;
     bool savedRequest = stack_cleanup_requested;
     cSimpleModule* savedTarget = after_cleanup_transfer_to;

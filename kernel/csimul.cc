@@ -319,17 +319,21 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
         setContextModule(mod);
         setContextType(CTX_EVENT);
         try {
+            // The next event is most likely one of the first message's children, and in a large
+            // model its module is out of cache: fetching both modules now overlaps the miss with
+            // this event. (GCC drops a call to a helper doing only this, so it stays inline.)
+            for (int i = 1; i <= 2; i++)
+                if (cModule* next = module(msgQueue.peekModuleId(i))) {
+                    __builtin_prefetch(&next->state);
+                    // A switch to an activity() module misses first on the coroutine's stack page.
+                    if (next->usesactivity)
+                        cCoroutine::prefetch(static_cast<cSimpleModule*>(next)->coroutine);
+                }
             if (mod->usesActivity()) {
                 // The coroutine takes its message out of the event set itself.
                 transferTo(mod);
             }
             else {
-                // The next event is most likely one of the first message's children, and in a large
-                // model its module is out of cache: fetching both modules now overlaps the miss with
-                // this event. (GCC drops a call to a helper doing only this, so it stays inline.)
-                for (int i = 1; i <= 2; i++)
-                    if (cModule* next = module(msgQueue.peekModuleId(i)))
-                        __builtin_prefetch(&next->state);
                 cMessage* msg = msgQueue.getFirst();
                 ev.messageDelivered(msg);
                 mod->handleMessage(msg);

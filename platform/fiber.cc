@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <boost/context/detail/fcontext.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -33,7 +34,7 @@ ExceptionGlobals* threadExceptionGlobals()
 
 } // namespace
 
-struct zrx_Fiber {
+struct alignas(64) zrx_Fiber {
     fctx::fcontext_t context = nullptr; // where the fiber continues when switched to
     zrx_FiberStack stack;
     zrx_FiberFunction function = nullptr;
@@ -176,18 +177,21 @@ zrx_Fiber* zrx_fiberCreate(zrx_FiberFunction function, void* argument, size_t st
 {
     if (!function)
         return nullptr;
-    zrx_Fiber* fiber = new (std::nothrow) zrx_Fiber;
-    if (!fiber)
+    zrx_FiberStack stack;
+    if (!zrx_fiberStackAllocate(&stack, stackSize))
         return nullptr;
-    if (!zrx_fiberStackAllocate(&fiber->stack, stackSize)) {
-        delete fiber;
-        return nullptr;
-    }
+    // The record sits on top of the stack, in the page that every switch touches anyway; the
+    // first frame goes below it.
+    uintptr_t record =
+        (reinterpret_cast<uintptr_t>(stack.start) - sizeof(zrx_Fiber)) & ~uintptr_t(alignof(zrx_Fiber) - 1);
+    zrx_Fiber* fiber = new (reinterpret_cast<void*>(record)) zrx_Fiber;
+    stack.start = reinterpret_cast<char*>(record);
+    fiber->stack = stack;
     fiber->function = function;
     fiber->argument = argument;
-    fiber->stackBottom = fiber->stack.limit;
-    fiber->stackBytes = fiber->stack.usableSize;
-    fiber->context = fctx::make_fcontext(fiber->stack.top(), fiber->stack.usableSize, fiberEntry);
+    fiber->stackBottom = stack.limit;
+    fiber->stackBytes = stack.usableSize;
+    fiber->context = fctx::make_fcontext(stack.start, static_cast<size_t>(stack.start - stack.limit), fiberEntry);
     return fiber;
 }
 
@@ -198,8 +202,10 @@ void zrx_fiberDelete(zrx_Fiber* fiber)
     if (fiber == current)
         fatal("a fiber cannot delete itself while it executes");
     endPendingHandlers(fiber);
-    zrx_fiberStackFree(&fiber->stack);
-    delete fiber;
+    zrx_FiberStack stack = fiber->stack;
+    const void* lowestInUse = fiber->context;
+    fiber->~zrx_Fiber();
+    zrx_fiberStackFree(&stack, lowestInUse);
 }
 
 void zrx_fiberSwitch(zrx_Fiber* to)
@@ -209,6 +215,9 @@ void zrx_fiberSwitch(zrx_Fiber* to)
         return;
     if (to->finished)
         fatal("switch to a fiber whose function has ended");
+    // The overflow check after the switch back reads the line under a stack without guard.
+    if (to->stack.limit && !to->stack.guarded)
+        __builtin_prefetch(to->stack.limit - 64);
     void* fakeStack = nullptr;
     jump(from, to, &fakeStack);
 }
@@ -221,6 +230,13 @@ bool zrx_fiberFinished(const zrx_Fiber* fiber)
 const zrx_FiberStack* zrx_fiberStack(const zrx_Fiber* fiber)
 {
     return fiber == &mainFiber ? nullptr : &fiber->stack;
+}
+
+bool zrx_fiberOverflowed(const zrx_Fiber* fiber)
+{
+    if (fiber == &mainFiber)
+        return false;
+    return zrx_fiberStackOverflowed(fiber->stack, fiber == current ? nullptr : fiber->context);
 }
 
 zrx_FiberEscapeHandler zrx_fiberSetEscapeHandler(zrx_FiberEscapeHandler handler)

@@ -1,7 +1,8 @@
 // Fibers: execution contexts with stacks of their own that take turns on one thread. Control
 // moves only by explicit switches; a switch saves a few registers and jumps (no system call,
 // no allocation). The thread's own stack is the main fiber, which always exists; every other
-// fiber owns a guard-paged stack (platform/fiberstack.h) and is deleted by its creator.
+// fiber owns a stack protected against overflow (platform/fiberstack.h), keeps its own record
+// on top of that stack, and is deleted by its creator.
 //
 // Each fiber keeps its own record of exceptions being handled, so a fiber that switches away
 // inside a catch block or during unwinding does not disturb the others. In the sanitizer
@@ -52,6 +53,10 @@ bool zrx_fiberFinished(const zrx_Fiber* fiber);
 
 // The fiber's stack; null for the main fiber.
 const zrx_FiberStack* zrx_fiberStack(const zrx_Fiber* fiber);
+
+// Whether the fiber's stack has overflowed (platform/fiberstack.h says how far that can be
+// told); false for the main fiber. Meant for the moment after a switch back from the fiber.
+bool zrx_fiberOverflowed(const zrx_Fiber* fiber);
 
 // Installs the handler for exceptions that escape a fiber's function (null: report and end
 // the process); returns the previous one.

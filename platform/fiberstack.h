@@ -1,35 +1,86 @@
-// Guard-paged stacks for fibers. The usable memory comes from mmap with an inaccessible guard
-// region directly below it (stacks grow downwards), so running off the end faults at once
-// instead of overwriting whatever happens to lie next in memory. A zrx_FiberStack is a plain
-// record of one mapping; zrx_fiberStackAllocate makes it and zrx_fiberStackFree unmaps it.
+// Stacks for fibers, in two kinds, because every guard region costs the process memory
+// mappings and a stock Linux kernel allows about 65,000 of them (vm.max_map_count):
+//
+// - Guarded: a mapping of its own with an inaccessible guard region directly below the usable
+//   memory (stacks grow downwards), so running off the end faults at once. Two mappings each;
+//   handed out while the guard budget lasts: a quarter of the mapping limit (at least 4096
+//   mappings) stays for the rest of the process, half of the remainder makes the budget
+//   (24,574 stacks at the default limit of 65,530).
+// - Sentinel-checked: beyond the budget, slots carved from large arenas (one mapping for many
+//   stacks). Below each stack lies a gap of one page that nothing uses and that stays zero;
+//   zrx_fiberStackOverflowed looks at words spread over that gap and at the stack pointer
+//   the fiber was suspended with. The kernel asks that after every switch, so an overflow is
+//   reported before the simulation goes on. Protection limits: an overflow is caught once the
+//   fiber has left a non-zero word in the checked words of the gap or is suspended below its
+//   stack; data written past the gap lands on the top of the neighbouring stack before the
+//   check reports it, and a single frame larger than the gap that writes none of the checked
+//   words goes unnoticed. Reading the gap maps the shared zero page on a stock kernel; where
+//   the system allocates a page for a read instead, the check costs one resident page per
+//   stack.
+//
+// Every stack is the request (whole pages, at least ZRX_FIBER_STACK_MIN) plus one page in
+// which the first frame is placed at an offset that differs from stack to stack: stacks that
+// all start at the same offset in a page compete for the same cache sets. Freed memory is
+// given back to the system in batches (a freed arena slot keeps its address space for the
+// next stack).
+// Unused stack memory is never touched, so only the pages a fiber has used are resident.
 #ifndef ZRX_PLATFORM_FIBERSTACK_H
 #define ZRX_PLATFORM_FIBERSTACK_H
 
 #include <cstddef>
 
 struct zrx_FiberStack {
-    char* base = nullptr;  // start of the mapping: the guard region's first byte
-    size_t mappedSize = 0; // guard plus usable bytes
-    char* limit = nullptr; // lowest usable byte, directly above the guard
-    size_t usableSize = 0; // bytes from limit up to the top of the stack
+    char* base = nullptr;    // lowest byte of the reserved region: the guard region or the gap
+    size_t reservedSize = 0; // guard or gap plus usable bytes
+    char* limit = nullptr;   // lowest usable byte, directly above the guard or gap
+    size_t usableSize = 0;   // bytes from limit up to the top of the stack
+    char* start = nullptr;   // where the first frame goes: a little below the top
+    bool guarded = false;    // faults on overflow; otherwise checked by zrx_fiberStackOverflowed
     char* top() const { return limit + usableSize; }
 };
 
-// Smallest usable size handed out, whatever a caller asks for.
-constexpr size_t ZRX_FIBER_STACK_MIN = 64 * 1024;
+// Smallest stack handed out, whatever a caller asks for: room for the fiber's own frames and
+// for throwing and catching an exception.
+constexpr size_t ZRX_FIBER_STACK_MIN = 16 * 1024;
 
-// Size of the inaccessible region below every stack. Larger than one page because a single
-// frame bigger than the guard would step over it (the compiler does not probe stack pages).
+// Size of the inaccessible region below a guarded stack. Larger than one page because a
+// single frame bigger than the guard would step over it (the compiler does not probe stack
+// pages).
 size_t zrx_fiberStackGuardSize();
 
-// Usable bytes allocated for a request: at least ZRX_FIBER_STACK_MIN, whole pages; 0 when the
-// request cannot be represented (the caller treats that as a refusal).
+// Size of the zero gap below a sentinel-checked stack.
+size_t zrx_fiberStackGapSize();
+
+// Usable bytes allocated for a request: at least ZRX_FIBER_STACK_MIN rounded to whole pages,
+// plus the page for the first frame's offset; 0 when the request cannot be represented (the
+// caller treats that as a refusal). The sanitizer build asks for four times the request:
+// instrumented frames carry redzones.
 size_t zrx_fiberStackUsableSize(size_t requestedSize);
 
-// Maps a stack for the request; false (and an empty record) when the system refuses.
+// Number of guarded stacks that may exist at a time. The setter (for tests) returns the
+// previous budget; stacks already handed out keep their kind.
+size_t zrx_fiberStackGuardBudget();
+size_t zrx_fiberStackSetGuardBudget(size_t stacks);
+
+// Reserves a stack for the request; false (and an empty record) when the system refuses.
 bool zrx_fiberStackAllocate(zrx_FiberStack* stack, size_t requestedSize);
 
-// Unmaps the stack and empties the record; nothing for an empty record.
-void zrx_fiberStackFree(zrx_FiberStack* stack);
+// Gives the stack back and empties the record; nothing for an empty record. lowestInUse is the
+// lowest address a suspended fiber's frames may occupy (null: anywhere); the sanitizer build
+// clears the marks its instrumentation left on the stack from there up. The memory goes back
+// to the system in batches (each release flushes address translations), at the latest when
+// stacks are next needed.
+void zrx_fiberStackFree(zrx_FiberStack* stack, const void* lowestInUse = nullptr);
+
+// Gives back at once the memory of the stacks freed so far.
+void zrx_fiberStackReleaseFreed();
+
+// Whether the stack has overflowed, judged from the stack pointer a suspended fiber left and,
+// for stacks without a guard, from the gap below. Cheap enough for every switch.
+bool zrx_fiberStackOverflowed(const zrx_FiberStack& stack, const void* suspendedAt);
+
+// The most bytes below start that have been used: the distance from start down to the lowest
+// non-zero word of the stack (memory starts zeroed, and used frames rarely leave only zeros).
+size_t zrx_fiberStackUsage(const zrx_FiberStack& stack);
 
 #endif

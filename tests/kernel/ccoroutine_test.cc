@@ -4,11 +4,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "kernel/ccompoundmodule.h"
 #include "kernel/cexception.h"
+#include "kernelfixtures.h"
 #include "platform/guardtrap.h"
 
 namespace {
@@ -71,7 +77,7 @@ TEST(cCoroutine, SetupReportsTheSizeAskedForAndRunsNothingYet)
     ASSERT_TRUE(coroutine.setup(blockingBody, &blocking, 12345));
     EXPECT_EQ(coroutine.stackSize(), 12345u);
     EXPECT_FALSE(coroutine.stackOverflow());
-    EXPECT_EQ(coroutine.stackUsage(), 0u);
+    EXPECT_LT(coroutine.stackUsage(), 128u); // the context the first switch starts from
     EXPECT_EQ(blocking.wakeups, 0);
     EXPECT_EQ(blocking.localsDestroyed, 0);
 
@@ -85,12 +91,16 @@ TEST(cCoroutine, SwitchesTakeTurnsWithTheMainFiber)
     Blocking blocking;
     cCoroutine coroutine;
     ASSERT_TRUE(coroutine.setup(blockingBody, &blocking, 16384));
+    unsigned fresh = coroutine.stackUsage();
     cCoroutine::switchTo(&coroutine);
     EXPECT_EQ(blocking.wakeups, 0); // started and blocked in its first wait
     cCoroutine::switchTo(&coroutine);
     cCoroutine::switchTo(&coroutine);
     EXPECT_EQ(blocking.wakeups, 2);
-    EXPECT_EQ(blocking.localsDestroyed, 2); // the inner local of each finished wait
+    EXPECT_EQ(blocking.localsDestroyed, 2);        // the inner local of each finished wait
+    EXPECT_GT(coroutine.stackUsage(), fresh + 64); // the frames of the body and its wait
+    EXPECT_LT(coroutine.stackUsage(), 16384u);
+    EXPECT_FALSE(coroutine.stackOverflow());
 }
 
 TEST(cCoroutine, ASuspendedCoroutineUnwindsWithAnExceptionBeforeDeletion)
@@ -243,6 +253,99 @@ TEST(cCoroutineDeathTest, FailedSetupLeavesNoFiberAndCanBeRetried)
 #else
     EXPECT_EXIT(setUpUnderAddressSpaceLimit(), testing::ExitedWithCode(0), "");
 #endif
+}
+
+// Sets the number of guarded stacks for the lifetime of the object.
+class GuardBudget {
+    size_t previous;
+
+public:
+    explicit GuardBudget(size_t stacks) : previous(zrx_fiberStackSetGuardBudget(stacks)) {}
+    ~GuardBudget() { zrx_fiberStackSetGuardBudget(previous); }
+    GuardBudget(const GuardBudget&) = delete;
+    GuardBudget& operator=(const GuardBudget&) = delete;
+};
+
+size_t mappingLimit()
+{
+    size_t limit = 65530;
+    if (FILE* file = fopen("/proc/sys/vm/max_map_count", "r")) {
+        unsigned long value = 0;
+        if (fscanf(file, "%lu", &value) == 1)
+            limit = value;
+        fclose(file);
+    }
+    return limit;
+}
+
+class InspectedCoroutine : public cCoroutine {
+public:
+    bool guarded() const { return zrx_fiberStack(fiber)->guarded; }
+};
+
+void countWakeups(void* argument)
+{
+    for (;;) {
+        ++*static_cast<int*>(argument);
+        cCoroutine::switchToMain();
+    }
+}
+
+// Every guarded stack costs two mappings, so the mapping limit alone would stop this at half
+// its size.
+TEST(cCoroutine, MoreCoroutinesThanTheMappingLimitAllowsWithGuardsRunAndAreDeleted)
+{
+    size_t count = std::max(mappingLimit() / 2, zrx_fiberStackGuardBudget()) + 2000;
+    if (count > 150000)
+        GTEST_SKIP() << "the mapping limit of this system allows too many guarded stacks to exceed here";
+    std::vector<std::unique_ptr<InspectedCoroutine>> coroutines(count);
+    std::vector<int> wakeups(count, 0);
+    for (size_t i = 0; i < count; i++) {
+        coroutines[i].reset(new InspectedCoroutine);
+        ASSERT_TRUE(coroutines[i]->setup(countWakeups, &wakeups[i], 1)) << i;
+    }
+    EXPECT_TRUE(coroutines.front()->guarded());
+    EXPECT_FALSE(coroutines.back()->guarded());
+    size_t notWoken = 0, overflowed = 0;
+    for (int round = 0; round < 2; round++) {
+        for (size_t i = 0; i < count; i++) {
+            cCoroutine::switchTo(coroutines[i].get());
+            overflowed += coroutines[i]->stackOverflow();
+        }
+    }
+    for (int w : wakeups)
+        notWoken += w != 2;
+    EXPECT_EQ(notWoken, 0u);
+    EXPECT_EQ(overflowed, 0u);
+    coroutines.clear();
+
+    // All of it came back: as many again can be had, guarded first.
+    InspectedCoroutine next;
+    int nextWakeups = 0;
+    ASSERT_TRUE(next.setup(countWakeups, &nextWakeups, 1));
+    EXPECT_TRUE(next.guarded());
+}
+
+// A module whose activity() runs a little off its stack and waits there.
+void overrunAndWait(ScriptedModule& module)
+{
+    overrunStackTo(
+        zrx_fiberStack(zrx_fiberCurrent())->limit - 512,
+        [](void* argument) { static_cast<ScriptedModule*>(argument)->wait(1); }, &module);
+}
+
+TEST(cCoroutine, OverflowOfAStackWithoutGuardIsTheKernelsStackViolation)
+{
+    GuardBudget noGuards(0);
+    NetworkGuard cleanup;
+    cModule* net = addModule<cCompoundModule>(nullptr, "net");
+    ScriptedModule* mod = addModule<ScriptedModule>(net, "deep", 16384u);
+    mod->onActivity = overrunAndWait;
+    simulation.startRun();
+    RunStop stop = runEvents(5);
+    EXPECT_EQ(stop.message, "Stack violation in module (ScriptedModule)net.deep: module stack too small? Try "
+                            "increasing it in the class' Module_Class_Members() or constructor");
+    EXPECT_TRUE(mod->stackOverflow());
 }
 
 } // namespace

@@ -160,7 +160,7 @@ void useStack(void* argument)
 TEST(zrx_fiber, StackHoldsWhatWasAskedForAndNeverLessThanTheMinimum)
 {
     // Frames carry some overhead beyond their arrays, hence the margins.
-    StackUse small{48 * 1024};
+    StackUse small{10 * 1024};
     FiberHolder tiny(zrx_fiberCreate(useStack, &small, 1));
     zrx_fiberSwitch(tiny.fiber);
     EXPECT_TRUE(small.done);
@@ -190,6 +190,43 @@ TEST(zrx_fiberDeathTest, OverflowFaultsOnTheGuardRegion)
             },
             testing::ExitedWithCode(GUARD_FAULT_EXIT), "");
     }
+}
+
+// Beyond the guard budget stacks have no guard; the check made after a switch tells that the
+// fiber ran off its stack, and the fiber itself goes on unharmed. (Whether a frame that has
+// returned left data in the checked words depends on the frame layout, which the sanitizer
+// build changes; the fiber here is suspended below its stack, which is always told.)
+struct Overrun {
+    bool deep = false;
+    int rounds = 0;
+};
+
+void overrunOnRequest(void* argument)
+{
+    Overrun* overrun = static_cast<Overrun*>(argument);
+    for (;;) {
+        overrun->rounds++;
+        if (overrun->deep)
+            overrunStackTo(zrx_fiberStack(zrx_fiberCurrent())->limit - 512, [](void*) { toMain(); });
+        else
+            toMain();
+    }
+}
+
+TEST(zrx_fiber, OverflowOfAStackWithoutGuardIsToldAfterTheSwitch)
+{
+    size_t previous = zrx_fiberStackSetGuardBudget(0);
+    Overrun overrun;
+    FiberHolder holder(zrx_fiberCreate(overrunOnRequest, &overrun, 0));
+    zrx_fiberStackSetGuardBudget(previous);
+    ASSERT_FALSE(zrx_fiberStack(holder.fiber)->guarded);
+    zrx_fiberSwitch(holder.fiber);
+    EXPECT_FALSE(zrx_fiberOverflowed(holder.fiber));
+    overrun.deep = true;
+    zrx_fiberSwitch(holder.fiber);
+    EXPECT_EQ(overrun.rounds, 2);
+    EXPECT_TRUE(zrx_fiberOverflowed(holder.fiber));
+    EXPECT_FALSE(zrx_fiberOverflowed(zrx_fiberMain()));
 }
 
 // --- exceptions
@@ -310,7 +347,7 @@ void throwCatchAndReuseStack(void* argument)
 TEST(zrx_fiber, ExceptionsThrownAndCaughtOnAFiberLeaveItsStackUsable)
 {
     int caught = 0;
-    FiberHolder holder(zrx_fiberCreate(throwCatchAndReuseStack, &caught, 0));
+    FiberHolder holder(zrx_fiberCreate(throwCatchAndReuseStack, &caught, 64 * 1024));
     for (int round = 1; round <= 3; round++) {
         zrx_fiberSwitch(holder.fiber);
         EXPECT_EQ(caught, round);
@@ -407,11 +444,12 @@ TEST(zrx_fiber, DeletingASuspendedFiberUnmapsItsStackAndEndsItsHandlers)
     zrx_fiberSwitch(fiber);
     const zrx_FiberStack* stack = zrx_fiberStack(fiber);
     const char* base = stack->base;
-    size_t mapped = stack->mappedSize;
+    size_t mapped = stack->reservedSize;
     EXPECT_EQ(Tracked::destroyed, 0);
 
     zrx_fiberDelete(fiber);
     EXPECT_EQ(Tracked::destroyed, 1);
+    zrx_fiberStackReleaseFreed();
     EXPECT_FALSE(isMapped(base, mapped));
     EXPECT_EQ(std::current_exception(), nullptr);
 }

@@ -1,7 +1,7 @@
-// For death tests of stack overflows: a SIGSEGV/SIGBUS handler, running on a stack of its own,
-// that ends the process with GUARD_FAULT_EXIT when the faulting address lies in the given
-// range and with OTHER_FAULT_EXIT otherwise, so a test can tell a fault on a stack's guard
-// region from any other crash.
+// For tests of stack overflows. A SIGSEGV/SIGBUS handler, running on a stack of its own, that
+// ends the process with GUARD_FAULT_EXIT when the faulting address lies in the given range and
+// with OTHER_FAULT_EXIT otherwise, so a death test can tell a fault on a stack's guard region
+// from any other crash; and a bounded overrun for stacks without a guard.
 #ifndef ZRX_TESTS_PLATFORM_GUARDTRAP_H
 #define ZRX_TESTS_PLATFORM_GUARDTRAP_H
 
@@ -50,6 +50,24 @@ inline void trapGuardFaults(const zrx_FiberStack& stack)
     sigemptyset(&action.sa_mask);
     sigaction(SIGSEGV, &action, nullptr);
     sigaction(SIGBUS, &action, nullptr);
+}
+
+// Calls itself, filling every frame, until a frame lies below `target`; there it calls
+// atBottom(argument) (when given) and returns. Run on a fiber with `target` a little below its
+// stack's limit, it writes into the gap under the stack without reaching further; a switch
+// made by atBottom suspends the fiber below its stack.
+__attribute__((noinline)) inline size_t overrunStackTo(const char* target, void (*atBottom)(void*) = nullptr,
+                                                       void* argument = nullptr)
+{
+    volatile char frame[256];
+    for (size_t i = 0; i < sizeof frame; i++)
+        frame[i] = 1;
+    if (reinterpret_cast<const char*>(const_cast<char*>(frame)) < target) {
+        if (atBottom)
+            atBottom(argument);
+        return frame[0];
+    }
+    return overrunStackTo(target, atBottom, argument) + frame[1];
 }
 
 #endif
