@@ -43,9 +43,9 @@ struct zrx_FiberStack {
 // for throwing and catching an exception.
 constexpr size_t ZRX_FIBER_STACK_MIN = 16 * 1024;
 
-// Size of the inaccessible region below a guarded stack. Larger than one page because a
-// single frame bigger than the guard would step over it (the compiler does not probe stack
-// pages).
+// Size of the inaccessible region below a guarded stack. Larger than one page so that code
+// built without stack-clash probing (libraries, generated code) cannot step over it with one
+// large frame; our own code probes every page of a large frame (-fstack-clash-protection).
 size_t zrx_fiberStackGuardSize();
 
 // Size of the zero gap below a sentinel-checked stack.
