@@ -3,6 +3,7 @@
 
 #include "kernel/cmessage.h"
 #include "kernel/csimul.h"
+#include "kernel/ctypes.h"
 #include "kernelfixtures.h"
 #include "parallel/cmemcommbuffer.h"
 #include "parallel/cnosynchronizer.h"
@@ -284,6 +285,21 @@ TEST_F(PartitionTest, NoSynchronizationDeliversWhatArrivesAndChecksBuffers)
     EXPECT_EQ(errorOf([&] { synch.getNextEvent(); }),
               "internal error: cCommBuffer pack/unpack mismatch: 4 extra bytes remained in buffer after unpacking " +
                   std::to_string(b.getMessageSize() - 4) + " bytes");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ParsimRegistrations, ClassesAreCreatableByName)
+{
+    ParsimAppGuard app("", new TestConfig());
+    for (const char* name : {"cParsimPartition", "cPlaceHolderModule", "cNoSynchronization", "cNullMessageProtocol",
+                             "cLinkDelayLookahead", "cISPEventLogger", "cIdealSimulationProtocol"}) {
+        std::unique_ptr<cPolymorphic> obj(createOne(name));
+        ASSERT_TRUE(obj) << name;
+        EXPECT_STREQ(obj->className(), name);
+    }
 }
 
 } // namespace
