@@ -57,7 +57,23 @@ void cParsimPartition::setContext(cSimulation* simulation, cParsimCommunications
 
 void cParsimPartition::startRun()
 {
+    setAside.clear();
     connectRemoteGates();
+}
+
+bool cParsimPartition::takeSetAsideBuffer(cCommBuffer* buffer, int& tag, int& sourceProcId)
+{
+    if (setAside.empty())
+        return false;
+    SetAsideBuffer& front = setAside.front();
+    cCommBufferBase* b = zrx_byteBuffer(className(), buffer);
+    b->allocateAtLeast((int)front.bytes.size());
+    front.bytes.copy(b->getBuffer(), front.bytes.size());
+    b->setMessageSize((int)front.bytes.size());
+    tag = front.tag;
+    sourceProcId = front.sourceProcId;
+    setAside.pop_front();
+    return true;
 }
 
 void cParsimPartition::shutdown()
@@ -100,8 +116,14 @@ void cParsimPartition::connectRemoteGates()
     ev.printf("connecting remote gates: step 2 - collecting broadcasts sent by others...\n");
     for (int n = 1; n < comm->getNumPartitions(); n++) {
         int tag, source;
-        if (!comm->receiveBlocking(TAG_REMOTE_GATES, buffer, tag, source))
-            throw new cRuntimeError("connectRemoteGates() interrupted by user");
+        for (;;) {
+            if (!comm->receiveBlocking(-1, buffer, tag, source))
+                throw new cRuntimeError("connectRemoteGates() interrupted by user");
+            if (tag == TAG_REMOTE_GATES)
+                break;
+            cCommBufferBase* b = zrx_byteBuffer(className(), buffer);
+            setAside.push_back({tag, source, std::string(b->getBuffer(), b->getMessageSize())});
+        }
         ev.printf("  processing msg from procId=%d...\n", source);
         for (;;) {
             int remoteModId;

@@ -6,6 +6,9 @@
 #ifndef ZRX_PARALLEL_CPARSIMPARTITION_H
 #define ZRX_PARALLEL_CPARSIMPARTITION_H
 
+#include <deque>
+#include <string>
+
 #include "kernel/cexception.h"
 #include "kernel/cpolymorphic.h"
 
@@ -33,6 +36,15 @@ protected:
     cParsimCommunications* comm = nullptr;
     cParsimSynchronizer* synch = nullptr;
     bool debug;
+    // Buffers of other tags that came while the remote gates were collected: a partition that
+    // has finished connecting may send before all others have announced their gates, and not
+    // every transport can leave them waiting.
+    struct SetAsideBuffer {
+        int tag;
+        int sourceProcId;
+        std::string bytes;
+    };
+    std::deque<SetAsideBuffer> setAside;
 
     void connectRemoteGates();
     // Packs the text and sends it to every other partition; a failure is ignored so that it does
@@ -57,6 +69,9 @@ public:
     virtual void processReceivedMessage(cMessage* msg, int moduleId, int gateId, int sourceProcId);
     virtual void broadcastTerminationException(cTerminationException* e);
     virtual void broadcastException(cException* e);
+
+    // Fills the buffer with the oldest buffer set aside while connecting; false when none is left.
+    bool takeSetAsideBuffer(cCommBuffer* buffer, int& tag, int& sourceProcId);
 };
 
 #endif

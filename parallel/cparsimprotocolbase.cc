@@ -76,7 +76,8 @@ void cParsimProtocolBase::receiveNonblocking()
 {
     BufferLease lease(comm);
     int tag, source;
-    while (comm->receiveNonblocking(-1, lease.buffer, tag, source))
+    while (partition->takeSetAsideBuffer(lease.buffer, tag, source) ||
+           comm->receiveNonblocking(-1, lease.buffer, tag, source))
         processReceivedBuffer(lease.buffer, tag, source);
 }
 
@@ -85,7 +86,8 @@ bool cParsimProtocolBase::receiveBlocking()
     {
         BufferLease lease(comm);
         int tag, source;
-        if (!comm->receiveBlocking(-1, lease.buffer, tag, source))
+        if (!partition->takeSetAsideBuffer(lease.buffer, tag, source) &&
+            !comm->receiveBlocking(-1, lease.buffer, tag, source))
             return false;
         processReceivedBuffer(lease.buffer, tag, source);
     }

@@ -100,6 +100,24 @@ TEST_F(PartitionTest, ConnectsProxyGatesAndAnnouncesOwnInputs)
     EXPECT_EQ(records, (std::vector<std::string>{"ring.node2.ccwIn[0]", "ring.node0.cwIn[0]"}));
 }
 
+TEST_F(PartitionTest, BuffersArrivingWhileConnectingWaitForTheRun)
+{
+    cMemCommBuffer b;
+    b.pack("early end");
+    comm.queue(&b, 1005, 1); // sent by a partition that connected first
+    queueRemoteGates({{"ring.node3", "cwIn"}});
+    partition.startRun();
+    EXPECT_NE(dynamic_cast<cProxyGate*>(node(3)->gate("cwIn"))->getRemoteProcId(), -1);
+    try {
+        synch.getNextEvent();
+        ADD_FAILURE();
+    }
+    catch (cReceivedTerminationException* e) {
+        EXPECT_STREQ(e->message(), "Terminating simulation on request from procId=1: early end");
+        delete e;
+    }
+}
+
 TEST_F(PartitionTest, RecordsNamingWhatDoesNotExistHereAreErrors)
 {
     queueRemoteGates({{"ring.node9", "cwIn"}});
