@@ -3,6 +3,7 @@
 // amount of model work, linked by channels with enough delay for a useful lookahead. The
 // sequential run and the 2- and 4-process runs (forked processes over named pipes) all run to
 // the same simulation time; the ratios of their wall-clock times are printed.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -36,9 +37,9 @@
 namespace {
 
 const int NODES = 8;
-const double DELAY = 5;   // link delay, and so the lookahead
-const double LIMIT = 150; // simulation time of every run
-const int WORK = 4000;    // rounds of model work per event
+const double DELAY = 5;  // link delay, and so the lookahead
+const double LIMIT = 30; // simulation time of every run
+const int WORK = 40000;  // rounds of model work per event
 
 // A silent user interface with a chosen "-p" switch and no configuration (defaults apply).
 class BenchApp : public TZorvaApp {
@@ -169,9 +170,21 @@ void runEvents(cScheduler* scheduler, cParsimPartition* partition)
     }
 }
 
-// One process of the run; the transport stays open until all have finished.
+// Writes the seconds since start for the parent to read.
+void writeSeconds(const std::string& path, std::chrono::steady_clock::time_point start)
+{
+    if (FILE* f = fopen(path.c_str(), "w")) {
+        fprintf(f, "%.9f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        fclose(f);
+    }
+}
+
+// One process of the run; the transport stays open until all have finished. The time of the
+// run itself is measured from after the remote gates are connected (until then a process waits
+// for its peers to open their pipes) to the end of the last event.
 int runProcess(const std::string& dir, int numPartitions, int procId)
 {
+    std::string timeFile = dir + "/time-" + std::to_string(procId);
     try {
         BenchApp* app =
             new BenchApp(numPartitions > 1 ? "-p" + std::to_string(procId) + "," + std::to_string(numPartitions) : "");
@@ -180,8 +193,10 @@ int runProcess(const std::string& dir, int numPartitions, int procId)
         if (numPartitions == 1) {
             cSequentialScheduler scheduler;
             scheduler.setSimulation(&simulation);
+            auto start = std::chrono::steady_clock::now();
             simulation.startRun();
             runEvents(&scheduler, nullptr);
+            writeSeconds(timeFile, start);
             return 0;
         }
         cNamedPipeCommunications comm;
@@ -191,9 +206,11 @@ int runProcess(const std::string& dir, int numPartitions, int procId)
         synch.setContext(&simulation, &partition, &comm);
         comm.init();
         partition.startRun();
+        auto start = std::chrono::steady_clock::now();
         synch.startRun();
         simulation.startRun();
         runEvents(&synch, &partition);
+        writeSeconds(timeFile, start);
         synch.endRun();
         fclose(fopen((dir + "/done-" + std::to_string(procId)).c_str(), "w"));
         for (int i = 0; i < numPartitions; i++)
@@ -208,12 +225,11 @@ int runProcess(const std::string& dir, int numPartitions, int procId)
     }
 }
 
-// Wall-clock seconds of one whole run in forked processes.
+// Wall-clock seconds of one run in forked processes: that of its slowest process.
 double timeRun(int numPartitions)
 {
     char tmpl[] = "/tmp/zrxbenchsync-XXXXXX";
     std::string dir = mkdtemp(tmpl);
-    auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> pids;
     for (int i = 0; i < numPartitions; i++) {
         pid_t pid = fork();
@@ -229,7 +245,15 @@ double timeRun(int numPartitions)
         waitpid(pid, &status, 0);
         ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = 0;
+    for (int i = 0; i < numPartitions; i++) {
+        double s = 0;
+        FILE* f = fopen((dir + "/time-" + std::to_string(i)).c_str(), "r");
+        ok = ok && f && fscanf(f, "%lf", &s) == 1;
+        if (f)
+            fclose(f);
+        seconds = std::max(seconds, s);
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     if (!ok) {
