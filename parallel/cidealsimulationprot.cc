@@ -1,0 +1,153 @@
+#include "parallel/cidealsimulationprot.h"
+
+#include "kernel/cconfig.h"
+#include "kernel/cenvir.h"
+#include "kernel/cexception.h"
+#include "kernel/cmessage.h"
+#include "kernel/csimul.h"
+#include "kernel/ctypes.h"
+#include "kernel/onstartup.h"
+#include "kernel/zrxutil.h"
+#include "parallel/cparsimcomm.h"
+#include "parallel/parsimutil.h"
+
+Register_Class(cIdealSimulationProtocol);
+
+namespace {
+
+long configTableSize()
+{
+    const long defaultSize = 100000;
+    cConfiguration* config = ev.config();
+    return config ? config->getAsInt("General", "parsim-idealsimulationprotocol-tablesize", defaultSize) : defaultSize;
+}
+
+} // namespace
+
+cIdealSimulationProtocol::cIdealSimulationProtocol() : debug(zrx_parsimConfigBool("parsim-debug", true))
+{
+    long n = configTableSize();
+    if (n < 1 || n > 100000000)
+        throw new cRuntimeError("cIdealSimulationProtocol: parsim-idealsimulationprotocol-tablesize must be between 1 "
+                                "and 100000000, got %ld",
+                                n);
+    tableSize = (int)n;
+    table.resize(tableSize);
+}
+
+cIdealSimulationProtocol::~cIdealSimulationProtocol()
+{
+    if (fin)
+        std::fclose(fin);
+}
+
+void cIdealSimulationProtocol::startRun()
+{
+    if (fin)
+        std::fclose(fin);
+    fileName = zrx_ispTraceFileName(comm->getProcId());
+    fin = std::fopen(fileName.c_str(), "rb");
+    if (!fin)
+        throw new cRuntimeError("cIdealSimulationProtocol error: cannot open file `%s' for read", fileName.c_str());
+    numInTable = nextPos = 0;
+    readNextExpectedEvent();
+}
+
+void cIdealSimulationProtocol::endRun()
+{
+    if (fin)
+        std::fclose(fin);
+    fin = nullptr;
+}
+
+int cIdealSimulationProtocol::fillTable()
+{
+    std::vector<unsigned char> bytes((size_t)tableSize * cISPTraceRecord::SIZE);
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), fin);
+    if (got % cISPTraceRecord::SIZE != 0)
+        throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s' ends in a partial record",
+                                fileName.c_str());
+    int n = (int)(got / cISPTraceRecord::SIZE);
+    for (int i = 0; i < n; i++)
+        table[i].decode(bytes.data() + (size_t)i * cISPTraceRecord::SIZE);
+    return n;
+}
+
+void cIdealSimulationProtocol::readNextExpectedEvent()
+{
+    if (nextPos >= numInTable) {
+        numInTable = fin ? fillTable() : 0;
+        nextPos = 0;
+        if (numInTable == 0)
+            throw new cTerminationException("cIdealSimulationProtocol: end of event trace file");
+    }
+    nextExternalEvent = table[nextPos++];
+    if (debug) {
+        ev.printf("next expected external event: srcProcId=%d t=%s\n", (int)nextExternalEvent.srcProcId,
+                  simtimeToStr(nextExternalEvent.t));
+        ev.flush();
+    }
+}
+
+void cIdealSimulationProtocol::processReceivedMessage(cMessage* msg, int moduleId, int gateId, int sourceProcId)
+{
+    msg->setPriority(sourceProcId);
+    cParsimProtocolBase::processReceivedMessage(msg, moduleId, gateId, sourceProcId);
+}
+
+bool cIdealSimulationProtocol::isExpected(cMessage* msg) const
+{
+    return msg->srcProcId() == nextExternalEvent.srcProcId && msg->arrivalTime() == nextExternalEvent.t;
+}
+
+bool cIdealSimulationProtocol::expectedEventQueued() const
+{
+    for (int i = 0; i < sim->msgQueue.length(); i++)
+        if (isExpected(sim->msgQueue.peek(i)))
+            return true;
+    return false;
+}
+
+cMessage* cIdealSimulationProtocol::takeExpected(cMessage* msg)
+{
+    readNextExpectedEvent();
+    msg->setPriority(0);
+    return msg;
+}
+
+cMessage* cIdealSimulationProtocol::getNextEvent()
+{
+    for (bool waited = false;; waited = true) {
+        if (waited && !receiveBlocking())
+            return nullptr;
+        while (sim->msgQueue.length() == 0)
+            if (!receiveBlocking())
+                return nullptr;
+        cMessage* msg = sim->msgQueue.peekFirst();
+        simtime_t t = msg->arrivalTime();
+        if (waited && msg->srcProcId() == nextExternalEvent.srcProcId && t < nextExternalEvent.t)
+            throw new cRuntimeError("cIdealSimulationProtocol: event trace does not match actual events: expected "
+                                    "event with timestamp %.18g from proc=%d, and got one with timestamp %.18g",
+                                    nextExternalEvent.t, (int)nextExternalEvent.srcProcId, t);
+        if (t < nextExternalEvent.t)
+            return msg;
+        if (isExpected(msg)) {
+            if (debug && !waited) {
+                ev.printf("expected external event (srcProcId=%d t=%s) has already arrived, good!\n", msg->srcProcId(),
+                          simtimeToStr(t));
+                ev.flush();
+            }
+            return takeExpected(msg);
+        }
+        // An event at exactly the expected time ahead of the expected one, which has already
+        // arrived: waiting would never change the head of the event set.
+        if (t == nextExternalEvent.t && expectedEventQueued())
+            return msg;
+        if (debug && !waited) {
+            char buf[64];
+            ev.printf("next local event at %s is PAST the next external event expected for t=%s -- waiting...\n",
+                      simtimeToStr(t, buf), simtimeToStr(nextExternalEvent.t));
+            ev.flush();
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#include "parallel/cparsimprotocolbase.h"
+
+#include <memory>
+
+#include "kernel/ccommbuffer.h"
+#include "kernel/cexception.h"
+#include "kernel/cmessage.h"
+#include "parallel/cparsimcomm.h"
+#include "parallel/cparsimpartition.h"
+
+namespace {
+
+// Gives the buffer back to the transport however the scope is left.
+class BufferLease {
+    cParsimCommunications* comm;
+
+public:
+    cCommBuffer* buffer;
+    explicit BufferLease(cParsimCommunications* c) : comm(c), buffer(c->createCommBuffer()) {}
+    ~BufferLease() { comm->releaseCommBuffer(buffer); }
+    BufferLease(const BufferLease&) = delete;
+    BufferLease& operator=(const BufferLease&) = delete;
+};
+
+} // namespace
+
+void cParsimProtocolBase::packAndSendMessage(cCommBuffer* buffer, int tag, cMessage* msg, int procId, int moduleId,
+                                             int gateId)
+{
+    buffer->pack(moduleId);
+    buffer->pack(gateId);
+    buffer->packObject(msg);
+    comm->send(buffer, tag, procId);
+}
+
+void cParsimProtocolBase::processOutgoingMessage(cMessage* msg, int procId, int moduleId, int gateId, void*)
+{
+    BufferLease lease(comm);
+    packAndSendMessage(lease.buffer, TAG_MESSAGE, msg, procId, moduleId, gateId);
+}
+
+void cParsimProtocolBase::unpackAndDeliverMessage(cCommBuffer* buffer, int sourceProcId)
+{
+    int moduleId, gateId;
+    buffer->unpack(moduleId);
+    buffer->unpack(gateId);
+    std::unique_ptr<cPolymorphic> obj(buffer->unpackObject());
+    // Bytes from another process: the object must really be a message before it is used.
+    cMessage* msg = dynamic_cast<cMessage*>(obj.get());
+    if (!msg)
+        throw new cRuntimeError("parallel simulation error: object of class %s received from partition %d is "
+                                "not a message",
+                                obj ? obj->className() : "NULL", sourceProcId);
+    obj.release();
+    // Anything left over is checked before the message goes anywhere.
+    std::unique_ptr<cMessage> guard(msg);
+    buffer->assertBufferEmpty();
+    processReceivedMessage(guard.release(), moduleId, gateId, sourceProcId);
+}
+
+void cParsimProtocolBase::processReceivedBuffer(cCommBuffer* buffer, int tag, int sourceProcId)
+{
+    if (tag == TAG_MESSAGE)
+        unpackAndDeliverMessage(buffer, sourceProcId);
+    else
+        partition->processReceivedBuffer(buffer, tag, sourceProcId);
+    buffer->assertBufferEmpty();
+}
+
+void cParsimProtocolBase::processReceivedMessage(cMessage* msg, int moduleId, int gateId, int sourceProcId)
+{
+    partition->processReceivedMessage(msg, moduleId, gateId, sourceProcId);
+}
+
+void cParsimProtocolBase::receiveNonblocking()
+{
+    BufferLease lease(comm);
+    int tag, source;
+    while (partition->takeSetAsideBuffer(lease.buffer, tag, source) ||
+           comm->receiveNonblocking(-1, lease.buffer, tag, source))
+        processReceivedBuffer(lease.buffer, tag, source);
+}
+
+bool cParsimProtocolBase::receiveBlocking()
+{
+    {
+        BufferLease lease(comm);
+        int tag, source;
+        if (!partition->takeSetAsideBuffer(lease.buffer, tag, source) &&
+            !comm->receiveBlocking(-1, lease.buffer, tag, source))
+            return false;
+        processReceivedBuffer(lease.buffer, tag, source);
+    }
+    receiveNonblocking();
+    return true;
+}

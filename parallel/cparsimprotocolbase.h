@@ -1,0 +1,31 @@
+// cParsimProtocolBase: what every synchronisation protocol shares: model messages packed as
+// destination module id, gate id and the message (tag TAG_MESSAGE), and the loops that take in
+// what other partitions sent, handing messages and other buffers to the partition.
+#ifndef ZRX_PARALLEL_CPARSIMPROTOCOLBASE_H
+#define ZRX_PARALLEL_CPARSIMPROTOCOLBASE_H
+
+#include "parallel/cparsimsynchr.h"
+
+class cCommBuffer;
+
+class cParsimProtocolBase : public cParsimSynchronizer {
+public:
+    void processOutgoingMessage(cMessage* msg, int procId, int moduleId, int gateId, void* data) override;
+
+protected:
+    // Takes in everything that is waiting.
+    virtual void receiveNonblocking();
+    // Waits for something, then takes in everything waiting; false when the wait was interrupted.
+    virtual bool receiveBlocking();
+    // Every buffer must be used up exactly.
+    virtual void processReceivedBuffer(cCommBuffer* buffer, int tag, int sourceProcId);
+    // Delivers the message (taken) into the local module.
+    virtual void processReceivedMessage(cMessage* msg, int moduleId, int gateId, int sourceProcId);
+
+    // Unpacks module id, gate id and message and passes them to processReceivedMessage.
+    void unpackAndDeliverMessage(cCommBuffer* buffer, int sourceProcId);
+    // Packs module id, gate id and message and sends them with the tag.
+    void packAndSendMessage(cCommBuffer* buffer, int tag, cMessage* msg, int procId, int moduleId, int gateId);
+};
+
+#endif
