@@ -220,6 +220,15 @@ void cSimulation::setupNetwork(cNetworkType* network, int run)
     }
 }
 
+NedFileLoaderFunc cSimulation::nedLoader = nullptr;
+
+void cSimulation::loadNedFile(const char* filename)
+{
+    if (!nedLoader)
+        throw new cRuntimeError("loadNedFile(): no NED file loader is installed");
+    nedLoader(filename, false);
+}
+
 void cSimulation::startRun()
 {
     sim_time = 0;

@@ -29,7 +29,13 @@ enum {
     EXCEPTION_ENDMODULE = 2    // cEndModuleException
 };
 
+// Reads a NED file (text form when isXML is false) and registers what it defines. The network
+// description layer installs it at start-up; the kernel does not depend on that layer.
+typedef void (*NedFileLoaderFunc)(const char* filename, bool isXML);
+
 class cSimulation : public cObject {
+    static NedFileLoaderFunc nedLoader;
+
     int size = 0;   // slots in the module table
     int delta = 32; // slots added per growth
     cModule** vect = nullptr;
@@ -116,6 +122,10 @@ public:
     void deleteNetwork();
     cNetworkType* networkType() const { return networktype; }
     int runNumber() const { return run_number; }
+
+    // NED files: loads one through the installed loader (an error when none is installed).
+    static void setNedFileLoader(NedFileLoaderFunc loader) { nedLoader = loader; }
+    void loadNedFile(const char* filename);
 
     // The event loop. The module of the next event, moving the clock to its arrival time, or a
     // paused module to resume; null when the scheduler was interrupted.

@@ -1,0 +1,235 @@
+// Loading NED files: what each definition registers, the parameter-type mapping, replacement of
+// earlier definitions with its warnings, the errors of each stage, and types that are replaced
+// while a network built from them is still alive.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/cchannel.h"
+#include "kernel/cmodule.h"
+#include "kernel/cpar.h"
+#include "kernel/csimul.h"
+#include "kernel/ctypes.h"
+#include "kernelfixtures.h"
+#include "nbtesthelpers.h"
+#include "ned/nederror.h"
+#include "netbuilder/cdynamictypes.h"
+#include "netbuilder/nedloader.h"
+#include "testapp.h"
+#include "testutil.h"
+
+namespace {
+
+int countNamed(cSingleton<cArray>& list, const char* name)
+{
+    int n = 0;
+    for (int k = 0; k < list.instance()->items(); k++)
+        if (list.instance()->get(k) && list.instance()->get(k)->isName(name))
+            n++;
+    return n;
+}
+
+class NedLoaderTest : public ::testing::Test {
+protected:
+    NetworkGuard networkGuard;
+    TestAppGuard appGuard;
+    std::string& output() { return appGuard.app->output; }
+};
+
+TEST_F(NedLoaderTest, RegistersEveryKindOfDefinition)
+{
+    loadNedText("import \"other\";\n"
+                "channel LdChan delay 0.5; datarate 1000; endchannel\n"
+                "simple LdSimple\n"
+                "  parameters: a, b: numeric const, c: string, d: bool, e: xml, f: anytype, g: numeric;\n"
+                "  gates: in: x, y[]; out: z[];\n"
+                "endsimple\n"
+                "module LdCompound parameters: n; gates: in: i; endmodule\n"
+                "network ldnet : LdCompound parameters: n = 1; endnetwork\n");
+
+    cModuleInterface* simple = findModuleInterface("LdSimple");
+    ASSERT_NE(simple, nullptr);
+    const char* expected[][2] = {{"a", "LDCXFTB"}, {"b", "LDCXFTB#"}, {"c", "S"},      {"d", "LDCXFTB"},
+                                 {"e", "M"},       {"f", "*"},        {"g", "LDCXFTB"}};
+    ASSERT_EQ(simple->numParams(), 7);
+    for (int k = 0; k < 7; k++) {
+        EXPECT_STREQ(simple->paramName(k), expected[k][0]);
+        EXPECT_STREQ(simple->paramType(k), expected[k][1]) << expected[k][0];
+    }
+    ASSERT_EQ(simple->numGates(), 3);
+    EXPECT_STREQ(simple->gateName(0), "x");
+    EXPECT_EQ(simple->gateType(0), 'I');
+    EXPECT_FALSE(simple->isGateVector(0));
+    EXPECT_EQ(simple->gateType(1), 'I');
+    EXPECT_TRUE(simple->isGateVector(1));
+    EXPECT_EQ(simple->gateType(2), 'O');
+    EXPECT_TRUE(simple->isGateVector(2));
+    // A simple module's type comes from the program, never from NED.
+    EXPECT_EQ(findModuleType("LdSimple"), nullptr);
+
+    ASSERT_NE(findModuleInterface("LdCompound"), nullptr);
+    auto* type = dynamic_cast<cDynamicModuleType*>(findModuleType("LdCompound"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_STREQ(type->interfaceName(), "LdCompound");
+    EXPECT_STREQ(type->moduleNode()->getName(), "LdCompound");
+    EXPECT_EQ(type->moduleNode()->getParent(), nullptr);
+
+    auto* network = dynamic_cast<cDynamicNetworkType*>(findNetwork("ldnet"));
+    ASSERT_NE(network, nullptr);
+    EXPECT_STREQ(network->networkNode()->getTypeName(), "LdCompound");
+
+    auto* chan = dynamic_cast<cDynamicChannelType*>(findChannelType("LdChan"));
+    ASSERT_NE(chan, nullptr);
+    cChannel* c = chan->create("link");
+    auto* basic = dynamic_cast<cBasicChannel*>(c);
+    ASSERT_NE(basic, nullptr);
+    EXPECT_STREQ(basic->name(), "link");
+    EXPECT_DOUBLE_EQ(basic->delay(), 0.5);
+    EXPECT_DOUBLE_EQ(basic->datarate(), 1000);
+    delete c;
+    EXPECT_EQ(output(), "");
+}
+
+TEST_F(NedLoaderTest, FileWithoutDefinitionsRegistersNothing)
+{
+    int interfaces = modinterfaces.instance()->items(), types = modtypes.instance()->items();
+    int nets = networks.instance()->items(), chans = channeltypes.instance()->items();
+    EXPECT_EQ(errorOf([] { loadNedText("import \"a\", \"b\";\n"); }), "(no error)");
+    EXPECT_EQ(errorOf([] { loadNedText("// nothing here\n"); }), "(no error)");
+    EXPECT_EQ(modinterfaces.instance()->items(), interfaces);
+    EXPECT_EQ(modtypes.instance()->items(), types);
+    EXPECT_EQ(networks.instance()->items(), nets);
+    EXPECT_EQ(channeltypes.instance()->items(), chans);
+}
+
+TEST_F(NedLoaderTest, ReplacingDefinitionsWarns)
+{
+    std::string text = "channel RpChan delay 1; endchannel\n"
+                       "simple RpSimple parameters: a; endsimple\n"
+                       "module RpCompound endmodule\n"
+                       "network rpnet : RpCompound endnetwork\n";
+    loadNedText(text);
+    EXPECT_EQ(output(), "");
+
+    loadNedText(text);
+    EXPECT_EQ(output(), "Warning: replacing existing declaration for channel type `RpChan'\n"
+                        "Warning: replacing existing declaration for simple module type `RpSimple'\n"
+                        "Warning: replacing existing declaration for compound module type `RpCompound'\n"
+                        "Warning: replacing existing declaration for network `rpnet'\n");
+    EXPECT_EQ(countNamed(modinterfaces, "RpSimple"), 1);
+    EXPECT_EQ(countNamed(modinterfaces, "RpCompound"), 1);
+    EXPECT_EQ(countNamed(modtypes, "RpCompound"), 1);
+    EXPECT_EQ(countNamed(networks, "rpnet"), 1);
+    EXPECT_EQ(countNamed(channeltypes, "RpChan"), 1);
+
+    // The later file wins.
+    output().clear();
+    loadNedText("simple RpSimple parameters: a, b; endsimple\n");
+    EXPECT_EQ(output(), "Warning: replacing existing declaration for simple module type `RpSimple'\n");
+    EXPECT_EQ(findModuleInterface("RpSimple")->numParams(), 2);
+}
+
+TEST_F(NedLoaderTest, StageErrors)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"simple A endsimple }}} garbage", "errors while loading or parsing file `%s'"},
+        {"simple VlB parameters: a, a; endsimple", "errors during validation of file `%s'"},
+    };
+    for (const Case& c : cases) {
+        std::string path = writeNedFile(c.text);
+        char expected[1024];
+        snprintf(expected, sizeof(expected), c.message, path.c_str());
+        EXPECT_EQ(errorOf([&] { simulation.loadNedFile(path.c_str()); }), expected) << c.text;
+        EXPECT_EQ(findModuleInterface("VlB"), nullptr);
+    }
+    std::string missing = writeNedFile("") + ".none";
+    EXPECT_EQ(errorOf([&] { simulation.loadNedFile(missing.c_str()); }),
+              "errors while loading or parsing file `" + missing + "'");
+    EXPECT_EQ(errorOf([&] { loadNedFile(missing.c_str(), true); }),
+              "loadNedFile(): cannot read `" + missing + "': reading NED in XML form is not supported");
+    clearErrors();
+}
+
+TEST_F(NedLoaderTest, UnsupportedElementStopsAfterEarlierDefinitions)
+{
+    std::string path = writeNedFile("simple UsFirst endsimple\n"
+                                    "module UsSecond endmodule\n"
+                                    "cplusplus {{ int x; }};\n"
+                                    "simple UsThird endsimple\n");
+    EXPECT_EQ(errorOf([&] { simulation.loadNedFile(path.c_str()); }), "Error loading `cplusplus': unsupported element");
+    EXPECT_NE(findModuleInterface("UsFirst"), nullptr);
+    EXPECT_NE(findModuleType("UsSecond"), nullptr);
+    EXPECT_EQ(findModuleInterface("UsThird"), nullptr);
+
+    EXPECT_EQ(errorOf([] { loadNedText("message UsMsg { fields: int a; };\n"); }),
+              "Error loading `message': unsupported element");
+}
+
+TEST_F(NedLoaderTest, UnknownParameterTypeLeaksNothing)
+{
+    SimpleModuleNode module;
+    module.setName("UpBad");
+    ParamsNode* params = new ParamsNode(&module);
+    (new ParamNode(params))->setName("ok");
+    ParamNode* bad = new ParamNode(params);
+    bad->setName("p");
+    bad->setDataType("numeric volatile");
+    EXPECT_EQ(errorOf([&] { delete createModuleInterface(&module); }),
+              "createModuleInterface(): unknown parameter type `numeric volatile'");
+}
+
+TEST_F(NedLoaderTest, LoaderIsTheKernelHook)
+{
+    std::string path = writeNedFile("simple HkSimple endsimple\n");
+    simulation.loadNedFile(path.c_str());
+    EXPECT_NE(findModuleInterface("HkSimple"), nullptr);
+}
+
+const char* const liveText = "simple NbNode gates: in: in; out: out; endsimple\n"
+                             "module LvRing\n"
+                             "  submodules: a: NbNode; b: NbNode;\n"
+                             "  connections: a.out --> b.in; b.out --> a.in;\n"
+                             "endmodule\n"
+                             "network lvnet : LvRing endnetwork\n";
+
+TEST_F(NedLoaderTest, ReplacedTypesLiveOnUnderTheirNetwork)
+{
+    setupNetworkFromText(liveText, "lvnet");
+    cModule* top = simulation.systemModule();
+    ASSERT_NE(top, nullptr);
+    EXPECT_STREQ(top->className(), "LvRing");
+
+    loadNedText(liveText); // replaces the network type and the module type in use
+    EXPECT_NE(findNetwork("lvnet"), simulation.networkType());
+    EXPECT_STREQ(top->className(), "LvRing");
+    EXPECT_STREQ(simulation.networkType()->name(), "lvnet");
+    EXPECT_EQ(purgeReplacedTypes(), 2);
+
+    simulation.deleteNetwork();
+    EXPECT_EQ(purgeReplacedTypes(), 0);
+    // The new types build the same network.
+    simulation.setupNetwork(findNetwork("lvnet"), 1);
+    EXPECT_EQ(simulation.systemModule()->submodule("a")->gate("out")->toGate(),
+              simulation.systemModule()->submodule("b")->gate("in"));
+}
+
+TEST_F(NedLoaderTest, DuplicateOfDynamicCompoundModuleIsEmpty)
+{
+    setupNetworkFromText(liveText, "lvnet");
+    cModule* top = simulation.systemModule();
+    cPolymorphic* copy = top->dup();
+    auto* mod = dynamic_cast<cDynamicCompoundModule*>(copy);
+    ASSERT_NE(mod, nullptr);
+    EXPECT_STREQ(mod->name(), "");
+    EXPECT_EQ(mod->moduleType(), nullptr);
+    EXPECT_STREQ(mod->className(), "cDynamicCompoundModule");
+    EXPECT_EQ(mod->params(), 0);
+    EXPECT_EQ(mod->gates(), 0);
+    EXPECT_EQ(cSubModIterator(mod)(), nullptr);
+    delete copy;
+}
+
+} // namespace
