@@ -8,7 +8,9 @@
 #include <iosfwd>
 #include <string>
 
+#include "environment/coutputscalarmanager.h"
 #include "environment/coutputvectormanager.h"
+#include "environment/csnapshotmanager.h"
 #include "kernel/defs.h"
 
 class ArgList;
@@ -28,6 +30,9 @@ protected:
     unsigned long nextUniqueNumber = 0;
     // Owned; null while no vector manager is installed, and then no vector is stored.
     cOutputVectorManager* outVectorManager = nullptr;
+    cOutputScalarManager* outScalarManager = nullptr;
+    cSnapshotManager* snapshotManager = nullptr;
+    bool fnameAppendHost = false;
 
 public:
     // Takes ownership of both.
@@ -42,6 +47,15 @@ public:
     virtual std::string getParameter(int run, const char* fullPath);
     virtual bool getParameterUseDefault(int run, const char* fullPath);
     virtual cConfiguration* getConfig() { return config; }
+    // Whether the vector is recorded, and its time range from the [OutVectors] section ("a..b",
+    // either side may be empty; a stop time of 0 means no limit).
+    virtual void getOutVectorConfig(int run, const char* modulePath, const char* vectorName, bool& enabled,
+                                    double& startTime, double& stopTime);
+    // With "fname-append-host", appends the host name and the process id to a result file name.
+    virtual void processFileName(std::string& name);
+
+    // "Run <n>"; valid until the next call.
+    static const char* getRunSectionName(int run);
 
     // Notifications; the base ignores them.
     virtual void objectDeleted(cObject*) {}
@@ -62,7 +76,7 @@ public:
     virtual bool isGUI() = 0;
     virtual void bubble(cModule*, const char*) {}
     // Scalars go to the output-scalar manager; without one nothing is recorded.
-    virtual void recordScalar(cModule*, const char*, double) {}
+    virtual void recordScalar(cModule* module, const char* name, double value);
     virtual void messageBox(const char* text) = 0;
     virtual void sputn(const char* text, int length) = 0;
     virtual void flush() = 0;
@@ -77,8 +91,8 @@ public:
     virtual void displayMessage(cException* e);
     virtual bool idle() { return false; }
     // The snapshot stream comes from the snapshot manager; without one there is none.
-    virtual std::ostream* getStreamForSnapshot() { return nullptr; }
-    virtual void releaseStreamForSnapshot(std::ostream*) {}
+    virtual std::ostream* getStreamForSnapshot();
+    virtual void releaseStreamForSnapshot(std::ostream* os);
 
     // Passed to the output vector manager; the record calls are inline, being on the hot path.
     void* registerOutputVector(const char* modulePath, const char* vectorName, int tuple);
