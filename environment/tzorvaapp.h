@@ -5,6 +5,8 @@
 #define ZRX_ENVIRONMENT_TZORVAAPP_H
 
 #include <cstddef>
+#include <sys/time.h>
+
 #include <iosfwd>
 #include <string>
 
@@ -18,6 +20,7 @@ class cConfiguration;
 class cRNG;
 class cGate;
 class cMessage;
+class cScheduler;
 
 class TZorvaApp {
 protected:
@@ -25,6 +28,25 @@ protected:
     cConfiguration* config;
     ArgList* args;
     bool printUndisposed = false;
+
+    // General options (readOptions).
+    int totalStackKb = 0;
+    std::string schedulerClass;
+    bool parsim = false;
+    std::string parsimCommunicationsClass;
+    std::string parsimSynchronizationClass;
+    int numRngsOption = 1;
+    std::string rngClass;
+    std::string outputVectorManagerClass;
+    std::string outputScalarManagerClass;
+    std::string snapshotManagerClass;
+    // Per-run options (readPerRunOptions).
+    std::string networkName;
+    bool pauseInSendmsg = false;
+    double simTimeLimit = 0; // 0: none
+    long cpuTimeLimit = 0;   // whole seconds; 0: none
+
+    cScheduler* scheduler = nullptr; // owned
     int numRngs = 0;
     cRNG** rngs = nullptr;
     unsigned long nextUniqueNumber = 0;
@@ -34,6 +56,13 @@ protected:
     cSnapshotManager* snapshotManager = nullptr;
     bool fnameAppendHost = false;
 
+    // Wall clock of the run.
+    timeval runStartTime = {0, 0};
+    timeval runStopTime = {0, 0};
+    timeval lastStarted = {0, 0};
+    timeval elapsed = {0, 0};
+    double simulatedTime = 0;
+
 public:
     // Takes ownership of both.
     TZorvaApp(ArgList* args, cConfiguration* config);
@@ -41,7 +70,19 @@ public:
     TZorvaApp(const TZorvaApp&) = delete;
     TZorvaApp& operator=(const TZorvaApp&) = delete;
 
+    // Reads the options and creates the result managers and the scheduler; errors are shown
+    // with displayError and leave the object uninitialised.
+    virtual void setup();
+    // The main loop; its result is the program's exit status.
     virtual int run() = 0;
+    virtual void shutdown();
+    virtual void startRun();
+    virtual void endRun();
+    virtual void readOptions();
+    // The run's options; recreates the generators.
+    virtual void readPerRunOptions(int run);
+    virtual int getParsimProcId() { return 0; }
+    virtual int getParsimNumPartitions() { return 0; }
     // The configured text of a module parameter ("" when none), looked up in the run's section,
     // then in [Parameters]; and its ".use-default" flag, looked up the same way.
     virtual std::string getParameter(int run, const char* fullPath);
@@ -106,6 +147,15 @@ public:
         return outVectorManager && handle && outVectorManager->record(handle, t, value1, value2);
     }
 
+    void resetClock();
+    void startClock();
+    void stopClock();
+    timeval totalElapsed();
+    // Throws cTerminationException when the simulation time or the CPU time limit is reached.
+    void checkTimeLimits();
+
+    bool isInitialized() const { return initialized; }
+    const char* getNetworkName() const { return networkName.c_str(); }
     ArgList* argList() const { return args; }
     int numRNGs() const { return numRngs; }
     cRNG* rng(int k);
