@@ -5,10 +5,14 @@
 #define ZRX_ENVIRONMENT_TZORVAAPP_H
 
 #include <cstddef>
+#include <sys/time.h>
+
 #include <iosfwd>
 #include <string>
 
+#include "environment/coutputscalarmanager.h"
 #include "environment/coutputvectormanager.h"
+#include "environment/csnapshotmanager.h"
 #include "kernel/defs.h"
 
 class ArgList;
@@ -16,6 +20,7 @@ class cConfiguration;
 class cRNG;
 class cGate;
 class cMessage;
+class cScheduler;
 
 class TZorvaApp {
 protected:
@@ -23,11 +28,40 @@ protected:
     cConfiguration* config;
     ArgList* args;
     bool printUndisposed = false;
+
+    // General options (readOptions).
+    int totalStackKb = 0;
+    std::string schedulerClass;
+    bool parsim = false;
+    std::string parsimCommunicationsClass;
+    std::string parsimSynchronizationClass;
+    int numRngsOption = 1;
+    std::string rngClass;
+    std::string outputVectorManagerClass;
+    std::string outputScalarManagerClass;
+    std::string snapshotManagerClass;
+    // Per-run options (readPerRunOptions).
+    std::string networkName;
+    bool pauseInSendmsg = false;
+    double simTimeLimit = 0; // 0: none
+    long cpuTimeLimit = 0;   // whole seconds; 0: none
+
+    cScheduler* scheduler = nullptr; // owned
     int numRngs = 0;
     cRNG** rngs = nullptr;
     unsigned long nextUniqueNumber = 0;
     // Owned; null while no vector manager is installed, and then no vector is stored.
     cOutputVectorManager* outVectorManager = nullptr;
+    cOutputScalarManager* outScalarManager = nullptr;
+    cSnapshotManager* snapshotManager = nullptr;
+    bool fnameAppendHost = false;
+
+    // Wall clock of the run.
+    timeval runStartTime = {0, 0};
+    timeval runStopTime = {0, 0};
+    timeval lastStarted = {0, 0};
+    timeval elapsed = {0, 0};
+    double simulatedTime = 0;
 
 public:
     // Takes ownership of both.
@@ -36,12 +70,33 @@ public:
     TZorvaApp(const TZorvaApp&) = delete;
     TZorvaApp& operator=(const TZorvaApp&) = delete;
 
+    // Reads the options and creates the result managers and the scheduler; errors are shown
+    // with displayError and leave the object uninitialised.
+    virtual void setup();
+    // The main loop; its result is the program's exit status.
     virtual int run() = 0;
+    virtual void shutdown();
+    virtual void startRun();
+    virtual void endRun();
+    virtual void readOptions();
+    // The run's options; recreates the generators.
+    virtual void readPerRunOptions(int run);
+    virtual int getParsimProcId() { return 0; }
+    virtual int getParsimNumPartitions() { return 0; }
     // The configured text of a module parameter ("" when none), looked up in the run's section,
     // then in [Parameters]; and its ".use-default" flag, looked up the same way.
     virtual std::string getParameter(int run, const char* fullPath);
     virtual bool getParameterUseDefault(int run, const char* fullPath);
     virtual cConfiguration* getConfig() { return config; }
+    // Whether the vector is recorded, and its time range from the [OutVectors] section ("a..b",
+    // either side may be empty; a stop time of 0 means no limit).
+    virtual void getOutVectorConfig(int run, const char* modulePath, const char* vectorName, bool& enabled,
+                                    double& startTime, double& stopTime);
+    // With "fname-append-host", appends the host name and the process id to a result file name.
+    virtual void processFileName(std::string& name);
+
+    // "Run <n>"; valid until the next call.
+    static const char* getRunSectionName(int run);
 
     // Notifications; the base ignores them.
     virtual void objectDeleted(cObject*) {}
@@ -62,7 +117,7 @@ public:
     virtual bool isGUI() = 0;
     virtual void bubble(cModule*, const char*) {}
     // Scalars go to the output-scalar manager; without one nothing is recorded.
-    virtual void recordScalar(cModule*, const char*, double) {}
+    virtual void recordScalar(cModule* module, const char* name, double value);
     virtual void messageBox(const char* text) = 0;
     virtual void sputn(const char* text, int length) = 0;
     virtual void flush() = 0;
@@ -77,8 +132,8 @@ public:
     virtual void displayMessage(cException* e);
     virtual bool idle() { return false; }
     // The snapshot stream comes from the snapshot manager; without one there is none.
-    virtual std::ostream* getStreamForSnapshot() { return nullptr; }
-    virtual void releaseStreamForSnapshot(std::ostream*) {}
+    virtual std::ostream* getStreamForSnapshot();
+    virtual void releaseStreamForSnapshot(std::ostream* os);
 
     // Passed to the output vector manager; the record calls are inline, being on the hot path.
     void* registerOutputVector(const char* modulePath, const char* vectorName, int tuple);
@@ -92,6 +147,15 @@ public:
         return outVectorManager && handle && outVectorManager->record(handle, t, value1, value2);
     }
 
+    void resetClock();
+    void startClock();
+    void stopClock();
+    timeval totalElapsed();
+    // Throws cTerminationException when the simulation time or the CPU time limit is reached.
+    void checkTimeLimits();
+
+    bool isInitialized() const { return initialized; }
+    const char* getNetworkName() const { return networkName.c_str(); }
     ArgList* argList() const { return args; }
     int numRNGs() const { return numRngs; }
     cRNG* rng(int k);

@@ -198,7 +198,8 @@ void cSimulation::setGlobalContext()
 
 void cSimulation::setScheduler(cScheduler* scheduler)
 {
-    if (schedulerp)
+    // Null withdraws the scheduler, so that its owner can delete it.
+    if (schedulerp && scheduler)
         throw new cRuntimeError("setScheduler() can only be called once");
     schedulerp = scheduler;
 }
@@ -253,8 +254,11 @@ void cSimulation::callFinish()
 // Refused while any module code is executing: it would return into a deleted module.
 void cSimulation::deleteNetwork()
 {
-    if (!systemmodp)
+    // A network type that built nothing is forgotten too; its owner may delete it.
+    if (!systemmodp) {
+        networktype = nullptr;
         return;
+    }
     if (runningmodp || contextmod)
         throw new cRuntimeError("Attempt to delete network during simulation");
     delete systemmodp;

@@ -109,7 +109,7 @@ public:
     void setContextType(int type) { contexttype = type; }
 
     // Network and run.
-    // Installs the scheduler (not owned); only once for the life of the process.
+    // Installs the scheduler (not owned); only once, unless withdrawn with null first.
     void setScheduler(cScheduler* scheduler);
     cScheduler* scheduler() const { return schedulerp; }
     // Builds the network of the type, deleting any network that exists first.

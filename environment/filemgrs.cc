@@ -1,0 +1,320 @@
+#include "environment/filemgrs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "environment/tzorvaapp.h"
+#include "kernel/cconfig.h"
+#include "kernel/cenvir.h"
+#include "kernel/cexception.h"
+#include "kernel/cmodule.h"
+#include "kernel/csimul.h"
+#include "kernel/ctypes.h"
+#include "kernel/onstartup.h"
+
+Register_Class(cFileOutputVectorManager);
+Register_Class(cFileOutputScalarManager);
+Register_Class(cFileSnapshotManager);
+
+namespace {
+
+// Unlike zrx_strdup, keeps an empty text (an empty file name must still count as determined).
+char* copyOf(const char* s)
+{
+    if (!s)
+        s = "";
+    size_t n = strlen(s) + 1;
+    char* p = new char[n];
+    memcpy(p, s, n);
+    return p;
+}
+
+int precisionFromConfig(const char* key)
+{
+    cConfiguration* config = ev.config();
+    return config ? (int)config->getAsInt("General", key, 12) : 12;
+}
+
+// The run's file name for the key: relative to the ini file that configures it, then passed
+// through the user interface (which may append the host name and process id).
+char* runFileName(const char* key, const char* defaultName)
+{
+    std::string name = defaultName;
+    cConfiguration* config = ev.config();
+    if (config) {
+        std::string section = TZorvaApp::getRunSectionName(simulation.runNumber());
+        name = config->getAsFilename2(section.c_str(), "General", key, defaultName);
+    }
+    if (ev.app)
+        ev.app->processFileName(name);
+    return copyOf(name.c_str());
+}
+
+void removeOldFile(const char* what, const char* fname)
+{
+    if (remove(fname) != 0 && errno != ENOENT)
+        throw new cRuntimeError("Cannot remove %s `%s': %s", what, fname, strerror(errno));
+}
+
+} // namespace
+
+//
+// cFileOutputVectorManager
+//
+
+cFileOutputVectorManager::cFileOutputVectorManager() : prec(precisionFromConfig("output-vector-precision")) {}
+
+cFileOutputVectorManager::~cFileOutputVectorManager()
+{
+    if (f)
+        fclose(f);
+    delete[] fname;
+}
+
+void cFileOutputVectorManager::writeError()
+{
+    throw new cRuntimeError("Cannot write output vector file `%s'", fname ? fname : "");
+}
+
+void cFileOutputVectorManager::openFile()
+{
+    // Before the first run there is no file name; the sample must not vanish unnoticed.
+    if (!fname)
+        throw new cRuntimeError("Cannot write output vector file: no run has been started");
+    f = fopen(fname, "a");
+    if (!f)
+        throw new cRuntimeError("Cannot open output file `%s'", fname);
+}
+
+void cFileOutputVectorManager::closeFile()
+{
+    if (!f)
+        return;
+    FILE* old = f;
+    f = nullptr; // closed either way, so a second endRun is harmless
+    if (fclose(old) != 0)
+        writeError();
+}
+
+void cFileOutputVectorManager::startRun()
+{
+    closeFile();
+    delete[] fname;
+    fname = nullptr;
+    fname = runFileName("output-vector-file", "zorvane.vec");
+    removeOldFile("old output vector file", fname);
+}
+
+void cFileOutputVectorManager::endRun()
+{
+    closeFile();
+}
+
+cFileOutputVectorManager::sVectorData* cFileOutputVectorManager::createVectorData()
+{
+    return new sVectorData;
+}
+
+void* cFileOutputVectorManager::registerVector(const char* modulePath, const char* vectorName, int tuple)
+{
+    sVectorData* vp = createVectorData();
+    vp->tuple = tuple;
+    vp->id = nextid++;
+    vp->initialized = false;
+    vp->modulename = copyOf(modulePath);
+    vp->vectorname = copyOf(vectorName);
+    vp->enabled = true;
+    vp->starttime = 0;
+    vp->stoptime = 0;
+    try {
+        if (ev.app)
+            ev.app->getOutVectorConfig(simulation.runNumber(), modulePath, vectorName, vp->enabled, vp->starttime,
+                                       vp->stoptime);
+    }
+    catch (...) {
+        deregisterVector(vp);
+        throw;
+    }
+    return vp;
+}
+
+void cFileOutputVectorManager::deregisterVector(void* handle)
+{
+    sVectorData* vp = static_cast<sVectorData*>(handle);
+    delete[] vp->modulename;
+    delete[] vp->vectorname;
+    delete vp;
+}
+
+void cFileOutputVectorManager::initVector(sVectorData* vp)
+{
+    if (!f)
+        openFile();
+    if (fprintf(f, "vector %ld  \"%s\"  \"%s\"  %d\n", vp->id, vp->modulename, vp->vectorname, vp->tuple) < 0)
+        writeError();
+    vp->initialized = true;
+}
+
+bool cFileOutputVectorManager::record(void* handle, simtime_t t, double value)
+{
+    sVectorData* vp = static_cast<sVectorData*>(handle);
+    if (!vp->enabled || t < vp->starttime || (vp->stoptime != 0 && t > vp->stoptime))
+        return false;
+    // A vector recorded after endRun reopens the run's file for appending.
+    if (!vp->initialized || !f) {
+        if (!vp->initialized)
+            initVector(vp);
+        else
+            openFile();
+    }
+    if (fprintf(f, "%ld\t%.*g\t%.*g\n", vp->id, prec, t, prec, value) < 0)
+        writeError();
+    return true;
+}
+
+bool cFileOutputVectorManager::record(void* handle, simtime_t t, double value1, double value2)
+{
+    sVectorData* vp = static_cast<sVectorData*>(handle);
+    if (!vp->enabled || t < vp->starttime || (vp->stoptime != 0 && t > vp->stoptime))
+        return false;
+    if (!vp->initialized || !f) {
+        if (!vp->initialized)
+            initVector(vp);
+        else
+            openFile();
+    }
+    if (fprintf(f, "%ld\t%.*g\t%.*g\t%.*g\n", vp->id, prec, t, prec, value1, prec, value2) < 0)
+        writeError();
+    return true;
+}
+
+const char* cFileOutputVectorManager::fileName() const
+{
+    return fname ? fname : "";
+}
+
+void cFileOutputVectorManager::flush()
+{
+    if (f && fflush(f) != 0)
+        writeError();
+}
+
+//
+// cFileOutputScalarManager
+//
+
+cFileOutputScalarManager::cFileOutputScalarManager() : prec(precisionFromConfig("output-scalar-precision")) {}
+
+cFileOutputScalarManager::~cFileOutputScalarManager()
+{
+    if (f)
+        fclose(f);
+    delete[] fname;
+}
+
+void cFileOutputScalarManager::writeError()
+{
+    throw new cRuntimeError("Cannot write output scalar file `%s'", fname ? fname : "");
+}
+
+void cFileOutputScalarManager::openFile()
+{
+    if (!fname)
+        throw new cRuntimeError("Cannot write output scalar file: no run has been started");
+    f = fopen(fname, "a");
+    if (!f)
+        throw new cRuntimeError("Cannot open output file `%s'", fname);
+}
+
+void cFileOutputScalarManager::closeFile()
+{
+    if (!f)
+        return;
+    FILE* old = f;
+    f = nullptr;
+    if (fclose(old) != 0)
+        writeError();
+}
+
+void cFileOutputScalarManager::startRun()
+{
+    closeFile();
+    delete[] fname;
+    fname = nullptr;
+    fname = runFileName("output-scalar-file", "zorvane.sca");
+    initialized = false;
+}
+
+void cFileOutputScalarManager::endRun()
+{
+    closeFile();
+}
+
+void cFileOutputScalarManager::recordScalar(cModule* module, const char* name, double value)
+{
+    // A scalar recorded after endRun reopens the file rather than being dropped.
+    if (!f)
+        openFile();
+    if (!initialized) {
+        cNetworkType* network = simulation.networkType();
+        if (fprintf(f, "run %d \"%s\"\n", simulation.runNumber(), network ? network->name() : "") < 0)
+            writeError();
+        initialized = true;
+    }
+    std::string path = module ? module->fullPath() : std::string();
+    if (fprintf(f, "scalar \"%s\" \t\"%s\" \t%.*g\n", path.c_str(), name ? name : "(null)", prec, value) < 0)
+        writeError();
+}
+
+const char* cFileOutputScalarManager::fileName() const
+{
+    return fname ? fname : "";
+}
+
+void cFileOutputScalarManager::flush()
+{
+    if (f && fflush(f) != 0)
+        writeError();
+}
+
+//
+// cFileSnapshotManager
+//
+
+cFileSnapshotManager::~cFileSnapshotManager()
+{
+    delete[] fname;
+}
+
+void cFileSnapshotManager::startRun()
+{
+    delete[] fname;
+    fname = nullptr;
+    fname = runFileName("snapshot-file", "zorvane.sna");
+    removeOldFile("old snapshot file", fname);
+}
+
+std::ostream* cFileSnapshotManager::getStreamForSnapshot()
+{
+    // Null makes the snapshot fail with its own error instead of writing to an unnamed file.
+    if (!fname)
+        return nullptr;
+    std::ofstream* os = new std::ofstream(fname, std::ios::out | std::ios::app);
+    if (!*os) {
+        delete os;
+        return nullptr;
+    }
+    return os;
+}
+
+void cFileSnapshotManager::releaseStreamForSnapshot(std::ostream* os)
+{
+    delete os;
+}
+
+const char* cFileSnapshotManager::fileName() const
+{
+    return fname ? fname : "";
+}

@@ -1,0 +1,96 @@
+// The result managers that write plain text files: output vectors (one file per run, vectors
+// declared at their first stored sample), output scalars (appended to across runs and program
+// invocations) and snapshots. The file names come from the configuration at each run's start.
+#ifndef ZRX_ENVIRONMENT_FILEMGRS_H
+#define ZRX_ENVIRONMENT_FILEMGRS_H
+
+#include <cstdio>
+
+#include "environment/coutputscalarmanager.h"
+#include "environment/coutputvectormanager.h"
+#include "environment/csnapshotmanager.h"
+
+class cFileOutputVectorManager : public cOutputVectorManager {
+protected:
+    struct sVectorData {
+        int tuple;
+        long id;
+        char* modulename;
+        char* vectorname;
+        bool initialized;
+        bool enabled;
+        double starttime;
+        double stoptime; // 0: no limit
+    };
+
+    char* fname = nullptr; // null until the first run
+    FILE* f = nullptr;     // null while closed
+    long nextid = 0;
+    int prec;
+
+    void openFile();
+    void closeFile();
+    void initVector(sVectorData* vp);
+    [[noreturn]] void writeError();
+
+public:
+    cFileOutputVectorManager();
+    ~cFileOutputVectorManager() override;
+    cFileOutputVectorManager(const cFileOutputVectorManager&) = delete;
+    cFileOutputVectorManager& operator=(const cFileOutputVectorManager&) = delete;
+
+    void startRun() override;
+    void endRun() override;
+    void* registerVector(const char* modulePath, const char* vectorName, int tuple) override;
+    void deregisterVector(void* handle) override;
+    bool record(void* handle, simtime_t t, double value1, double value2) override;
+    bool record(void* handle, simtime_t t, double value) override;
+    const char* fileName() const override;
+    void flush() override;
+
+    // Allocates the per-vector record; subclasses may return a larger one.
+    virtual sVectorData* createVectorData();
+};
+
+class cFileOutputScalarManager : public cOutputScalarManager {
+protected:
+    char* fname = nullptr;
+    FILE* f = nullptr;
+    int prec;
+    bool initialized = false; // the run header has been written
+
+    void openFile();
+    void closeFile();
+    [[noreturn]] void writeError();
+
+public:
+    cFileOutputScalarManager();
+    ~cFileOutputScalarManager() override;
+    cFileOutputScalarManager(const cFileOutputScalarManager&) = delete;
+    cFileOutputScalarManager& operator=(const cFileOutputScalarManager&) = delete;
+
+    void startRun() override;
+    void endRun() override;
+    void recordScalar(cModule* module, const char* name, double value) override;
+    const char* fileName() const override;
+    void flush() override;
+};
+
+class cFileSnapshotManager : public cSnapshotManager {
+protected:
+    char* fname = nullptr;
+
+public:
+    cFileSnapshotManager() = default;
+    ~cFileSnapshotManager() override;
+    cFileSnapshotManager(const cFileSnapshotManager&) = delete;
+    cFileSnapshotManager& operator=(const cFileSnapshotManager&) = delete;
+
+    void startRun() override;
+    void endRun() override {}
+    std::ostream* getStreamForSnapshot() override;
+    void releaseStreamForSnapshot(std::ostream* os) override;
+    const char* fileName() const override;
+};
+
+#endif

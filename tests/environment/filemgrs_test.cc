@@ -1,0 +1,377 @@
+#include "environment/filemgrs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "environment/cinifile.h"
+#include "kernel/cenvir.h"
+#include "kernel/csimul.h"
+#include "kernel/ctypes.h"
+#include "tempdir.h"
+#include "testapp.h"
+#include "testutil.h"
+
+namespace {
+
+class EmptyNetwork : public cNetworkType {
+public:
+    EmptyNetwork() : cNetworkType("ResultNet") {}
+    void setupNetwork() override {}
+};
+
+// A test user interface that owns the three file managers.
+class ResultApp : public TestApp {
+public:
+    using TestApp::TestApp;
+    void createManagers()
+    {
+        outVectorManager = new cFileOutputVectorManager;
+        outScalarManager = new cFileOutputScalarManager;
+        snapshotManager = new cFileSnapshotManager;
+    }
+    void setAppendHost(bool on) { fnameAppendHost = on; }
+    cOutputVectorManager* vectors() { return outVectorManager; }
+    cOutputScalarManager* scalars() { return outScalarManager; }
+    cSnapshotManager* snapshots() { return snapshotManager; }
+};
+
+std::string slurp(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool exists(const std::string& name)
+{
+    return access(name.c_str(), F_OK) == 0;
+}
+
+class ResultFilesTest : public testing::Test {
+protected:
+    TempDir tmp;
+    std::unique_ptr<EmptyNetwork> owner{new EmptyNetwork};
+    EmptyNetwork& network() { return *owner; }
+    ResultApp* app = nullptr;
+    std::string savedDir;
+
+    // Default result file names are relative to the current directory.
+    void SetUp() override
+    {
+        char buf[4096];
+        ASSERT_NE(getcwd(buf, sizeof(buf)), nullptr);
+        savedDir = buf;
+        ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+    }
+
+    // Reads the configuration from an ini file in the scratch directory (so relative result file
+    // names land there) and installs the user interface with fresh managers.
+    void configure(const std::string& ini)
+    {
+        cIniFile* config = new cIniFile;
+        config->readFile(tmp.write("test.ini", ini).c_str());
+        app = new ResultApp(config);
+        ev.app = app;
+        app->createManagers();
+    }
+    void TearDown() override
+    {
+        ev.app = nullptr;
+        delete app;
+        EXPECT_EQ(chdir(savedDir.c_str()), 0);
+        simulation.deleteNetwork();
+    }
+    void startRun(int run)
+    {
+        simulation.setupNetwork(&network(), run);
+        app->vectors()->startRun();
+        app->scalars()->startRun();
+        app->snapshots()->startRun();
+    }
+    void endRun()
+    {
+        app->snapshots()->endRun();
+        app->scalars()->endRun();
+        app->vectors()->endRun();
+    }
+};
+
+TEST_F(ResultFilesTest, VectorsDeclaredAtTheirFirstSampleAndInterleaved)
+{
+    configure("[General]\n");
+    startRun(1);
+    cOutputVectorManager* m = app->vectors();
+    EXPECT_STREQ(m->fileName(), "zorvane.vec");
+    void* a = m->registerVector("net.host[0]", "queue length", 1);
+    void* b = m->registerVector("net.sink", "delay \"x\"", 2);
+    void* never = m->registerVector("net.sink", "unused", 1);
+    EXPECT_TRUE(m->record(b, 0.5, 1.25, -3));
+    EXPECT_TRUE(m->record(a, 1, 7));
+    EXPECT_TRUE(m->record(b, 2, 0.1, 1e-20));
+    EXPECT_TRUE(m->record(a, 1.0 / 3, 123456789012345.0));
+    endRun();
+    m->deregisterVector(a);
+    m->deregisterVector(b);
+    m->deregisterVector(never);
+    EXPECT_EQ(slurp(tmp / "zorvane.vec"), "vector 1  \"net.sink\"  \"delay \"x\"\"  2\n"
+                                          "1\t0.5\t1.25\t-3\n"
+                                          "vector 0  \"net.host[0]\"  \"queue length\"  1\n"
+                                          "0\t1\t7\n"
+                                          "1\t2\t0.1\t1e-20\n"
+                                          "0\t0.333333333333\t1.23456789012e+14\n");
+}
+
+TEST_F(ResultFilesTest, PrecisionKeys)
+{
+    configure("[General]\noutput-vector-precision = 3\noutput-scalar-precision = 5\n");
+    startRun(0);
+    void* v = app->vectors()->registerVector("net.a", "v", 1);
+    EXPECT_TRUE(app->vectors()->record(v, 1234.5, 2.0 / 3));
+    app->scalars()->recordScalar(nullptr, nullptr, 1234567.0);
+    app->scalars()->recordScalar(nullptr, "pi", 3.14159265);
+    endRun();
+    app->vectors()->deregisterVector(v);
+    EXPECT_EQ(slurp(tmp / "zorvane.vec"), "vector 0  \"net.a\"  \"v\"  1\n0\t1.23e+03\t0.667\n");
+    EXPECT_EQ(slurp(tmp / "zorvane.sca"), "run 0 \"ResultNet\"\n"
+                                          "scalar \"\" \t\"(null)\" \t1.2346e+06\n"
+                                          "scalar \"\" \t\"pi\" \t3.1416\n");
+}
+
+TEST_F(ResultFilesTest, IntervalsAndEnabledFlags)
+{
+    configure("[OutVectors]\n"
+              "net.a.v.interval = ..100\n"
+              "net.b.v.interval = ..\n"
+              "net.c.v.interval = 5..10\n"
+              "net.d.v.interval = 2s..\n"
+              "net.off.*.enabled = false\n"
+              "[Run 2]\n"
+              "**.enabled = false\n");
+    startRun(1);
+    cOutputVectorManager* m = app->vectors();
+    struct Case {
+        const char* module;
+        std::vector<double> kept, dropped;
+    } cases[] = {
+        {"net.a", {0, 50, 100}, {-1, 100.5}}, {"net.b", {0, 1e9}, {-0.5}}, {"net.c", {5, 10}, {4.9, 10.1}},
+        {"net.d", {2, 1e9}, {1.9}},           {"net.off", {}, {0, 5}},
+    };
+    for (const Case& c : cases) {
+        void* h = m->registerVector(c.module, "v", 1);
+        for (double t : c.kept)
+            EXPECT_TRUE(m->record(h, t, 1)) << c.module << " t=" << t;
+        for (double t : c.dropped)
+            EXPECT_FALSE(m->record(h, t, 1, 2)) << c.module << " t=" << t;
+        m->deregisterVector(h);
+    }
+    endRun();
+    std::string vec = slurp(tmp / "zorvane.vec");
+    EXPECT_EQ(vec.find("net.off"), std::string::npos); // no samples, so no declaration either
+
+    // A run section can switch every vector off with a wildcard.
+    startRun(2);
+    void* h = m->registerVector("net.a", "v", 1);
+    EXPECT_FALSE(m->record(h, 1, 1));
+    m->deregisterVector(h);
+    endRun();
+    EXPECT_FALSE(exists(tmp / "zorvane.vec"));
+}
+
+TEST_F(ResultFilesTest, BadIntervalsAreReportedAtRegistration)
+{
+    configure("[OutVectors]\n"
+              "net.a.v.interval = 100\n"
+              "net.b.v.interval = 5x..10\n"
+              "net.c.v.interval = 5..10y\n");
+    startRun(0);
+    cOutputVectorManager* m = app->vectors();
+    EXPECT_EQ(errorOf([&] { m->registerVector("net.a", "v", 1); }),
+              "Error in output vector interval net.a.v.interval=100 -- contains no `..'");
+    EXPECT_EQ(errorOf([&] { m->registerVector("net.b", "v", 1); }),
+              "Error in output vector interval net.b.v.interval=5x..10");
+    EXPECT_EQ(errorOf([&] { m->registerVector("net.c", "v", 1); }),
+              "Error in output vector interval net.c.v.interval=5..10y");
+}
+
+TEST_F(ResultFilesTest, LongNamesDoNotOverflowTheKey)
+{
+    std::string module = "net." + std::string(3000, 'm');
+    configure("[OutVectors]\nnet.*m.v.enabled = false\n");
+    startRun(0);
+    void* h = app->vectors()->registerVector(module.c_str(), "v", 1);
+    EXPECT_FALSE(app->vectors()->record(h, 1, 1));
+    app->vectors()->deregisterVector(h);
+}
+
+TEST_F(ResultFilesTest, SecondRunReplacesVectorsAndAppendsScalars)
+{
+    configure("[General]\n");
+    cOutputVectorManager* m = app->vectors();
+    for (int run = 1; run <= 2; run++) {
+        startRun(run);
+        void* h = m->registerVector("net.a", "v", 1);
+        m->record(h, run, run * 10);
+        app->scalars()->recordScalar(nullptr, "n", run);
+        m->deregisterVector(h);
+        endRun();
+    }
+    // Vector ids keep counting across runs.
+    EXPECT_EQ(slurp(tmp / "zorvane.vec"), "vector 1  \"net.a\"  \"v\"  1\n1\t2\t20\n");
+    EXPECT_EQ(slurp(tmp / "zorvane.sca"), "run 1 \"ResultNet\"\nscalar \"\" \t\"n\" \t1\n"
+                                          "run 2 \"ResultNet\"\nscalar \"\" \t\"n\" \t2\n");
+}
+
+TEST_F(ResultFilesTest, FileNamesPerRunRelativeToTheIniFile)
+{
+    tmp.mkdir("out");
+    configure("[General]\noutput-vector-file = out/all.vec\n"
+              "[Run 3]\noutput-vector-file = out/three.vec\noutput-scalar-file = out/three.sca\n"
+              "snapshot-file = out/three.sna\n");
+    startRun(1);
+    EXPECT_EQ(std::string(app->vectors()->fileName()), tmp / "out/all.vec");
+    EXPECT_STREQ(app->scalars()->fileName(), "zorvane.sca");
+    startRun(3);
+    EXPECT_EQ(std::string(app->vectors()->fileName()), tmp / "out/three.vec");
+    EXPECT_EQ(std::string(app->scalars()->fileName()), tmp / "out/three.sca");
+    EXPECT_EQ(std::string(app->snapshots()->fileName()), tmp / "out/three.sna");
+}
+
+TEST_F(ResultFilesTest, HostNameAndProcessIdAppended)
+{
+    configure("[General]\n");
+    app->setAppendHost(true);
+    const char* saved = getenv("HOST");
+    std::string savedHost = saved ? saved : "";
+    setenv("HOST", "zhost", 1);
+    startRun(0);
+    EXPECT_EQ(std::string(app->vectors()->fileName()), "zorvane.vec.zhost." + std::to_string(getpid()));
+    std::string name = "x.sca";
+    unsetenv("HOST");
+    const char* hn = getenv("HOSTNAME");
+    std::string savedHostname = hn ? hn : "";
+    unsetenv("HOSTNAME");
+    unsetenv("COMPUTERNAME");
+    EXPECT_EQ(errorOf([&] { app->processFileName(name); }),
+              "Cannot append hostname to file name `x.sca': no HOST, HOSTNAME or COMPUTERNAME (Windows) "
+              "environment variable");
+    if (saved)
+        setenv("HOST", savedHost.c_str(), 1);
+    if (hn)
+        setenv("HOSTNAME", savedHostname.c_str(), 1);
+    app->setAppendHost(false);
+    app->processFileName(name);
+    EXPECT_EQ(name, "x.sca");
+}
+
+TEST_F(ResultFilesTest, OldFilesRemovedExceptScalars)
+{
+    tmp.write("zorvane.vec", "old vectors\n");
+    tmp.write("zorvane.sna", "old snapshot\n");
+    tmp.write("zorvane.sca", "old scalars\n");
+    configure("[General]\n");
+    startRun(0);
+    EXPECT_FALSE(exists(tmp / "zorvane.vec"));
+    EXPECT_FALSE(exists(tmp / "zorvane.sna"));
+    app->scalars()->recordScalar(nullptr, "s", 1);
+    endRun();
+    EXPECT_EQ(slurp(tmp / "zorvane.sca"), "old scalars\nrun 0 \"ResultNet\"\nscalar \"\" \t\"s\" \t1\n");
+}
+
+TEST_F(ResultFilesTest, RemovalAndOpenFailures)
+{
+    tmp.write("busy.vec/inside", "x");
+    tmp.write("busy.sna/inside", "x");
+    configure("[General]\noutput-vector-file = busy.vec\nsnapshot-file = busy.sna\n"
+              "[Run 1]\noutput-vector-file = nodir/x.vec\noutput-scalar-file = nodir/x.sca\n"
+              "snapshot-file = x.sna\n");
+    simulation.setupNetwork(&network(), 0);
+    EXPECT_EQ(errorOf([&] { app->vectors()->startRun(); }),
+              "Cannot remove old output vector file `" + tmp / "busy.vec" + "': Directory not empty");
+    EXPECT_EQ(errorOf([&] { app->snapshots()->startRun(); }),
+              "Cannot remove old snapshot file `" + tmp / "busy.sna" + "': Directory not empty");
+
+    startRun(1);
+    void* h = app->vectors()->registerVector("net.a", "v", 1);
+    EXPECT_EQ(errorOf([&] { app->vectors()->record(h, 1, 1); }),
+              "Cannot open output file `" + tmp / "nodir/x.vec" + "'");
+    EXPECT_EQ(errorOf([&] { app->scalars()->recordScalar(nullptr, "s", 1); }),
+              "Cannot open output file `" + tmp / "nodir/x.sca" + "'");
+    app->vectors()->deregisterVector(h);
+}
+
+TEST_F(ResultFilesTest, FailedScalarWritesAreReported)
+{
+    // /dev/full accepts the open and fails every write that reaches it. (The scalar manager
+    // never deletes its file, so the device is safe.)
+    configure("[General]\noutput-scalar-file = /dev/full\n");
+    startRun(0);
+    app->scalars()->recordScalar(nullptr, "s", 1); // still in the buffer
+    EXPECT_EQ(errorOf([&] { app->scalars()->flush(); }), "Cannot write output scalar file `/dev/full'");
+    app->scalars()->recordScalar(nullptr, "s", 2);
+    EXPECT_EQ(errorOf([&] { app->scalars()->endRun(); }), "Cannot write output scalar file `/dev/full'");
+    EXPECT_EQ(errorOf([&] { app->scalars()->endRun(); }), "(no error)"); // already closed
+}
+
+TEST_F(ResultFilesTest, ResultsOutsideRuns)
+{
+    configure("[General]\n");
+    void* h = app->vectors()->registerVector("net.a", "v", 1);
+    EXPECT_STREQ(app->vectors()->fileName(), "");
+    EXPECT_EQ(errorOf([&] { app->vectors()->record(h, 1, 1); }),
+              "Cannot write output vector file: no run has been started");
+    EXPECT_EQ(errorOf([&] { app->scalars()->recordScalar(nullptr, "s", 1); }),
+              "Cannot write output scalar file: no run has been started");
+    EXPECT_EQ(app->snapshots()->getStreamForSnapshot(), nullptr);
+
+    startRun(0);
+    EXPECT_TRUE(app->vectors()->record(h, 1, 1));
+    app->scalars()->recordScalar(nullptr, "s", 1);
+    endRun();
+    endRun(); // harmless
+    // Recorded after the run ended (in finish code, say): appended, not lost.
+    EXPECT_TRUE(app->vectors()->record(h, 2, 2));
+    app->scalars()->recordScalar(nullptr, "late", 2);
+    endRun();
+    app->vectors()->deregisterVector(h);
+    EXPECT_EQ(slurp(tmp / "zorvane.vec"), "vector 0  \"net.a\"  \"v\"  1\n0\t1\t1\n0\t2\t2\n");
+    EXPECT_EQ(slurp(tmp / "zorvane.sca"), "run 0 \"ResultNet\"\nscalar \"\" \t\"s\" \t1\nscalar \"\" \t\"late\" \t2\n");
+}
+
+TEST_F(ResultFilesTest, SnapshotsAppendWithinARun)
+{
+    configure("[General]\n");
+    startRun(0);
+    for (const char* text : {"first\n", "second\n"}) {
+        std::ostream* os = ev.getStreamForSnapshot();
+        ASSERT_NE(os, nullptr);
+        *os << text;
+        ev.releaseStreamForSnapshot(os);
+    }
+    ev.releaseStreamForSnapshot(nullptr);
+    EXPECT_EQ(slurp(tmp / "zorvane.sna"), "first\nsecond\n");
+    startRun(1);
+    EXPECT_FALSE(exists(tmp / "zorvane.sna"));
+}
+
+TEST(ResultManagerRegistrations, CreatableByClassName)
+{
+    TestAppGuard g;
+    cPolymorphic* v = createOne("cFileOutputVectorManager");
+    cPolymorphic* s = createOne("cFileOutputScalarManager");
+    cPolymorphic* n = createOne("cFileSnapshotManager");
+    EXPECT_NE(dynamic_cast<cFileOutputVectorManager*>(v), nullptr);
+    EXPECT_NE(dynamic_cast<cFileOutputScalarManager*>(s), nullptr);
+    EXPECT_NE(dynamic_cast<cFileSnapshotManager*>(n), nullptr);
+    delete v;
+    delete s;
+    delete n;
+}
+
+} // namespace
