@@ -121,7 +121,7 @@ void cSimulation::shutdown()
 
 int cSimulation::registerModule(cModule* mod)
 {
-    int id = ++last_id;
+    int id = ++lastid;
     if (id >= size) {
         // Grows in proportion, so that registering n modules costs O(n), not O(n^2 / delta).
         int newsize = size + std::max(delta, size / 2);
@@ -210,7 +210,7 @@ void cSimulation::setupNetwork(cNetworkType* network, int run)
         throw new cRuntimeError(eNONET);
     // The old tree would otherwise stay registered next to the new one.
     deleteNetwork();
-    run_number = run;
+    runnumber = run;
     networktype = network;
     msgQueue.clear();
     cContextTypeSwitcher building(CTX_BUILD);
@@ -224,19 +224,19 @@ void cSimulation::setupNetwork(cNetworkType* network, int run)
     }
 }
 
-NedFileLoaderFunc cSimulation::nedLoader = nullptr;
+NedFileLoaderFunc cSimulation::nedloader = nullptr;
 
 void cSimulation::loadNedFile(const char* filename)
 {
-    if (!nedLoader)
+    if (!nedloader)
         throw new cRuntimeError("loadNedFile(): no NED file loader is installed");
-    nedLoader(filename, false);
+    nedloader(filename, false);
 }
 
 void cSimulation::startRun()
 {
-    sim_time = 0;
-    event_num = 0;
+    simtime = 0;
+    eventnum = 0;
     backtomod = nullptr;
     cMessage::resetMessageCounters();
     if (!systemmodp)
@@ -265,7 +265,7 @@ void cSimulation::deleteNetwork()
     delete[] vect;
     vect = nullptr;
     size = 0;
-    last_id = 0;
+    lastid = 0;
     networktype = nullptr;
     msgQueue.clear();
 }
@@ -305,7 +305,7 @@ cSimpleModule* cSimulation::selectNextModule()
         if (!msg)
             return nullptr;
         if (cSimpleModule* mod = runnableModule(msg->arrivalModuleId())) {
-            sim_time = msg->arrivalTime();
+            simtime = msg->arrivalTime();
             return mod;
         }
         // Addressed to a module that is gone or has ended.
@@ -351,7 +351,7 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
     // Outside the module's context: it may be deleted only from the global one.
     if (deleteModule)
         delete mod;
-    event_num++;
+    eventnum++;
 }
 
 //--- coroutines ---
@@ -374,7 +374,7 @@ void cSimulation::transferTo(cSimpleModule* mod)
 void cSimulation::throwPendingException()
 {
     cException* e = exception;
-    int kind = exception_type;
+    int kind = exceptiontype;
     exception = nullptr;
     switch (kind) {
     case EXCEPTION_TERMINATION:
@@ -444,9 +444,9 @@ bool cSimulation::snapshot(cObject* obj, const char* label)
     *os << SNAPSHOT_RULE << "\n";
     *os << "| Of object:    `" << obj->fullPath() << "'\n";
     *os << "| Label:        `" << (label ? label : "") << "'\n";
-    *os << "| Sim. time:     " << simtimeToStr(sim_time) << "\n";
+    *os << "| Sim. time:     " << simtimeToStr(simtime) << "\n";
     *os << "| Network:      `" << (networktype ? networktype->name() : "") << "'\n";
-    *os << "| Run no.        " << run_number << "\n";
+    *os << "| Run no.        " << runnumber << "\n";
     if (contextmod)
         *os << "| Initiated from: `" << contextmod->fullPath() << "'\n";
     else

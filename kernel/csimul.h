@@ -34,24 +34,24 @@ enum {
 typedef void (*NedFileLoaderFunc)(const char* filename, bool isXML);
 
 class cSimulation : public cObject {
-    static NedFileLoaderFunc nedLoader;
+    static NedFileLoaderFunc nedloader;
 
     int size = 0;   // slots in the module table
     int delta = 32; // the fewest slots added per growth
     cModule** vect = nullptr;
-    int last_id = 0;
+    int lastid = 0;
     cModule* systemmodp = nullptr;
     cSimpleModule* runningmodp = nullptr;
     cModule* contextmod = nullptr;
     int contexttype = CTX_EVENT;
     cNetworkType* networktype = nullptr;
     cScheduler* schedulerp = nullptr;
-    simtime_t sim_time = 0;
-    int64_t event_num = 0; // grows only, so it never wraps
-    int run_number = 0;
+    simtime_t simtime = 0;
+    int64_t eventnum = 0; // grows only, so it never wraps
+    int runnumber = 0;
     cSimpleModule* backtomod = nullptr;
     cException* exception = nullptr;
-    int exception_type = EXCEPTION_OTHER;
+    int exceptiontype = EXCEPTION_OTHER;
 
     // The simple module of that id if it can still take messages, else null.
     cSimpleModule* runnableModule(int id) const;
@@ -89,7 +89,7 @@ public:
     // The module of that id, or null.
     cModule* module(int id) const { return id >= 0 && id < size ? vect[id] : nullptr; }
     cModule* operator[](int id) const { return module(id); }
-    int lastModuleId() const { return last_id; }
+    int lastModuleId() const { return lastid; }
     // Stores and takes the root of the module tree.
     void setSystemModule(cModule* mod);
     cModule* systemModule() const { return systemmodp; }
@@ -121,10 +121,10 @@ public:
     // Deletes the module tree, the module table and the scheduled messages.
     void deleteNetwork();
     cNetworkType* networkType() const { return networktype; }
-    int runNumber() const { return run_number; }
+    int runNumber() const { return runnumber; }
 
     // NED files: loads one through the installed loader (an error when none is installed).
-    static void setNedFileLoader(NedFileLoaderFunc loader) { nedLoader = loader; }
+    static void setNedFileLoader(NedFileLoaderFunc loader) { nedloader = loader; }
     void loadNedFile(const char* filename);
 
     // The event loop. The module of the next event, moving the clock to its arrival time, or a
@@ -154,19 +154,19 @@ public:
     void setPendingException(cException* e, int kind)
     {
         exception = e;
-        exception_type = kind;
+        exceptiontype = kind;
     }
     cException* pendingException() const { return exception; }
-    int pendingExceptionKind() const { return exception_type; }
+    int pendingExceptionKind() const { return exceptiontype; }
     // An activity() module paused inside send, scheduleAt or pause, resumed before any event.
     cSimpleModule* moduleToResume() const { return backtomod; }
     void setModuleToResume(cSimpleModule* mod) { backtomod = mod; }
 
     // Time and counters.
-    simtime_t simTime() const { return sim_time; }
+    simtime_t simTime() const { return simtime; }
     // For synchronisers that deliver events themselves.
-    void setSimTime(simtime_t t) { sim_time = t; }
-    int64_t eventNumber() const { return event_num; }
+    void setSimTime(simtime_t t) { simtime = t; }
+    int64_t eventNumber() const { return eventnum; }
     unsigned long getUniqueNumber();
 
     // What the future event set holds next (a synchroniser may still deliver something else):
