@@ -196,6 +196,17 @@ int main(int argc, char** argv)
     cMainRunningFlag running;
     simulation.init();
     ExecuteOnStartup::executeAll();
+    // The modules' parameters and gates are declared in the model's NED file.
+    std::string nedFile = __FILE__;
+    nedFile = nedFile.substr(0, nedFile.rfind('/') + 1) + "../examples/ppnet.ned";
+    try {
+        simulation.loadNedFile(nedFile.c_str());
+    }
+    catch (cException* e) {
+        fprintf(stderr, "%s\n", e->message());
+        delete e;
+        return 1;
+    }
     cSequentialScheduler scheduler;
     scheduler.setSimulation(&simulation);
     simulation.setScheduler(&scheduler);

@@ -1,21 +1,21 @@
 // The bundled example: the point-to-point network "ppnet" (a burst source, an interface that
-// queues and transmits frames at the data rate of its link, and a sink), built in code and run
-// without a user interface until the simulation time limit of 3 s; then the modules' finish()
-// runs. Everything the modules print through ev goes to standard output.
+// queues and transmits frames at the data rate of its link, and a sink), built from ppnet.ned
+// and run without a user interface until the simulation time limit of 3 s; then the modules'
+// finish() runs. Everything the modules print through ev goes to standard output.
 //
 // Module parameters may be given on the command line as name=value, written as in an ini file:
 //     ppnet sleepTime=2s sendIaTime=50ms frameCapacity=0
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
-#include "kernel/cchannel.h"
 #include "kernel/ccompoundmodule.h"
 #include "kernel/cenvir.h"
 #include "kernel/cexception.h"
-#include "kernel/cgate.h"
 #include "kernel/cobject.h"
 #include "kernel/cpar.h"
 #include "kernel/cscheduler.h"
@@ -28,51 +28,26 @@
 namespace {
 
 const simtime_t TIME_LIMIT = 3;
-const double DATARATE = 2000; // bit/s
+const char* const NED_FILE = "ppnet.ned";
 
 struct Parameter {
     const char* module;
     const char* name;
     std::string value; // as in an ini file
+    bool given;
 };
 
-// The network's top module; it only contains the others.
-class PPNet : public cCompoundModule {};
-
-const cModuleInterface::DeclarationItem ppNetDeclaration[] = {{'E', nullptr, nullptr, 0}};
-
-// Builds ppnet: source.out --> ppif.in; ppif.lineOut --> (2000 bit/s) --> sink.in.
-class PPNetwork : public cNetworkType {
-    std::vector<Parameter> params;
-
-    cModule* create(const char* type, const char* name, cModule* parent)
-    {
-        cModuleType* moduleType = findModuleType(type);
-        if (!moduleType)
-            throw new cRuntimeError("Module type `%s' not found", type);
-        cModule* mod = moduleType->create(name, parent);
-        for (const Parameter& p : params) {
-            if (strcmp(p.module, name) != 0)
-                continue;
-            cPar& par = mod->par(p.name);
-            if (!par.setFromText(p.value.c_str(), '?'))
-                throw new cRuntimeError("Wrong value `%s' for parameter `%s'", p.value.c_str(), par.fullPath().c_str());
-        }
-        return mod;
-    }
+// Module parameters that the command line may set, applied over the values of the NED file.
+class ParameterSettings {
+    std::vector<Parameter> params{{"source", "sleepTime", "", false},
+                                  {"source", "burstTime", "", false},
+                                  {"source", "sendIaTime", "", false},
+                                  {"source", "msgLength", "", false},
+                                  {"ppif", "frameCapacity", "", false}};
 
 public:
-    PPNetwork()
-        : cNetworkType("ppnet"), params{{"source", "sleepTime", "1s"},
-                                        {"source", "burstTime", "0.5s"},
-                                        {"source", "sendIaTime", "0.125s"},
-                                        {"source", "msgLength", "1000"},
-                                        {"ppif", "frameCapacity", "1"}}
-    {
-    }
-
     // name=value for one of the parameters; false for any other argument.
-    bool setParameter(const char* arg)
+    bool set(const char* arg)
     {
         const char* eq = strchr(arg, '=');
         if (!eq)
@@ -81,27 +56,42 @@ public:
         for (Parameter& p : params) {
             if (name == p.name) {
                 p.value = eq + 1;
+                p.given = true;
                 return true;
             }
         }
         return false;
     }
 
-    void setupNetwork() override
+    // Before the run starts, so that the modules read the new values in initialize().
+    void applyTo(cModule* network) const
     {
-        cModule* net = create("PPNet", "ppnet", nullptr);
-        cModule* source = create("PPSource", "source", net);
-        cModule* ppif = create("PointToPointIF", "ppif", net);
-        cModule* sink = create("PPSink", "sink", net);
-        source->gate("out")->connectTo(ppif->gate("in"));
-        cBasicChannel* link = new cBasicChannel("channel");
-        link->setDatarate(DATARATE);
-        ppif->gate("lineOut")->connectTo(sink->gate("in"), link);
-        net->buildInside();
-        for (cModule* mod : {source, ppif, sink})
-            mod->buildInside();
+        for (const Parameter& p : params) {
+            if (!p.given)
+                continue;
+            cModule* mod = network->submodule(p.module);
+            if (!mod)
+                throw new cRuntimeError("Module `%s' not found in network `%s'", p.module, network->fullPath().c_str());
+            cPar& par = mod->par(p.name);
+            if (!par.setFromText(p.value.c_str(), '?'))
+                throw new cRuntimeError("Wrong value `%s' for parameter `%s'", p.value.c_str(), par.fullPath().c_str());
+        }
     }
 };
+
+// The NED file sits next to the program (the build copies it there).
+std::string nedFilePath(const char* argv0)
+{
+    std::string exe;
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n > 0)
+        exe.assign(buf, n);
+    else if (argv0)
+        exe = argv0;
+    size_t slash = exe.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/" + NED_FILE;
+}
 
 // Ends the run as the user interface's time limit does: after the first event at or past it.
 void run()
@@ -131,9 +121,6 @@ void report(cException* e, bool isError)
 
 } // namespace
 
-Register_ModuleInterface(PPNet, ppNetDeclaration);
-Define_Module(PPNet);
-
 int main(int argc, char** argv)
 {
     cMainRunningFlag running;
@@ -141,16 +128,21 @@ int main(int argc, char** argv)
     cSequentialScheduler scheduler;
     scheduler.setSimulation(&simulation);
     simulation.setScheduler(&scheduler);
-    PPNetwork network;
+    ParameterSettings settings;
     int status = 0;
     try {
         ExecuteOnStartup::executeAll();
         for (int i = 1; i < argc; i++)
-            if (!network.setParameter(argv[i]))
+            if (!settings.set(argv[i]))
                 throw new cRuntimeError("Bad command line argument `%s' -- expected name=value with one of the "
                                         "parameters sleepTime, burstTime, sendIaTime, msgLength, frameCapacity",
                                         argv[i]);
-        simulation.setupNetwork(&network, 0);
+        simulation.loadNedFile(nedFilePath(argc > 0 ? argv[0] : nullptr).c_str());
+        cNetworkType* network = findNetwork("ppnet");
+        if (!network)
+            throw new cRuntimeError("Network `ppnet' not found in %s", NED_FILE);
+        simulation.setupNetwork(network, 0);
+        settings.applyTo(simulation.systemModule());
         simulation.startRun();
         try {
             run();

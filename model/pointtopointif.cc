@@ -9,16 +9,6 @@
 #include "kernel/zrxutil.h"
 #include "model/ppev.h"
 
-namespace {
-
-const cModuleInterface::DeclarationItem pointToPointIFDeclaration[] = {
-    {'P', "frameCapacity", "LDCXFTB", 0}, {'G', "in", nullptr, 'I'},      {'G', "lineIn", nullptr, 'I'},
-    {'G', "out", nullptr, 'O'},           {'G', "lineOut", nullptr, 'O'}, {'E', nullptr, nullptr, 0},
-};
-
-} // namespace
-
-Register_ModuleInterface(PointToPointIF, pointToPointIFDeclaration);
 Define_Module(PointToPointIF);
 Register_Class(PointToPointIF);
 

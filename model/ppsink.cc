@@ -7,16 +7,6 @@
 #include "kernel/ctypes.h"
 #include "model/ppev.h"
 
-namespace {
-
-const cModuleInterface::DeclarationItem ppSinkDeclaration[] = {
-    {'G', "in", nullptr, 'I'},
-    {'E', nullptr, nullptr, 0},
-};
-
-} // namespace
-
-Register_ModuleInterface(PPSink, ppSinkDeclaration);
 Define_Module(PPSink);
 Register_Class(PPSink);
 

@@ -9,16 +9,6 @@
 #include "kernel/cwatch.h"
 #include "model/ppev.h"
 
-namespace {
-
-const cModuleInterface::DeclarationItem ppSourceDeclaration[] = {
-    {'P', "sleepTime", "LDCXFTB", 0}, {'P', "burstTime", "LDCXFTB", 0}, {'P', "sendIaTime", "LDCXFTB", 0},
-    {'P', "msgLength", "LDCXFTB", 0}, {'G', "out", nullptr, 'O'},       {'E', nullptr, nullptr, 0},
-};
-
-} // namespace
-
-Register_ModuleInterface(PPSource, ppSourceDeclaration);
 Define_Module(PPSource);
 Register_Class(PPSource);
 

@@ -1,5 +1,6 @@
-// Fixtures for the point-to-point model: the model's modules made through their module types
-// inside a test network, a module that sends frames at chosen times, a module that records
+// Fixtures for the point-to-point model: the model's NED file loaded once (it declares the
+// modules' parameters and gates), the model's modules made through their module types inside a
+// test network, a module that sends frames at chosen times, a module that records
 // the frames it receives, and a test that captures ev's output and the output vectors.
 #ifndef ZRX_TESTS_MODEL_PPFIXTURES_H
 #define ZRX_TESTS_MODEL_PPFIXTURES_H
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "kernel/cchannel.h"
 #include "kernel/ccompoundmodule.h"
 #include "kernel/cenvir.h"
+#include "kernel/cexception.h"
 #include "kernel/cgate.h"
 #include "kernel/cmessage.h"
 #include "kernel/cpar.h"
@@ -23,6 +26,33 @@
 #include "kernel/ctypes.h"
 #include "kernelfixtures.h"
 #include "stats/vectortesthelpers.h"
+
+// The model's NED file, examples/ppnet.ned of the source tree.
+inline std::string ppNedFile()
+{
+    // The source tree's tests/data (which need not exist), else this header's tests/model.
+    const char* data = getenv("ZRX_TEST_DATA");
+    std::string path = data && *data ? std::string(data) + "/x" : std::string(__FILE__);
+    for (int up = 0; up < 3; up++)
+        path.erase(path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    return (path.empty() ? std::string(".") : path) + "/examples/ppnet.ned";
+}
+
+// Loads the model's NED file the first time; the interfaces then stay registered.
+inline void loadPPNedFile()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    try {
+        simulation.loadNedFile(ppNedFile().c_str());
+        loaded = true;
+    }
+    catch (cException* e) {
+        ADD_FAILURE() << "loading " << ppNedFile() << ": " << e->message();
+        delete e;
+    }
+}
 
 // Sends frames through its gate "out", each at its own time.
 class FrameFeeder : public cSimpleModule {
@@ -88,7 +118,11 @@ protected:
     NetworkGuard cleanup;
     cModule* net;
 
-    PPModelTest() { net = addModule<cCompoundModule>(nullptr, "net"); }
+    PPModelTest()
+    {
+        loadPPNedFile();
+        net = addModule<cCompoundModule>(nullptr, "net");
+    }
 
     // A module of one of the model's types, with its declared gates and parameters.
     cModule* create(const char* type, const char* name)

@@ -1,11 +1,12 @@
-// The model's three module types and their interfaces are registered at start-up: a dropped
-// object file would leave the network builder unable to create them.
+// The model's three module types are registered at start-up (a dropped object file would leave
+// the network builder unable to create them); their interfaces come from the model's NED file.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <typeinfo>
 
 #include "kernel/ctypes.h"
+#include "ppfixtures.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ std::string gatesOf(cModuleInterface* iface)
 
 TEST(PPModelRegistrations, ModuleTypesInterfacesAndClasses)
 {
+    loadPPNedFile();
     const Declared declared[] = {
         {"PPSource", "sleepTime:LDCXFTB burstTime:LDCXFTB sendIaTime:LDCXFTB msgLength:LDCXFTB", "out:O"},
         {"PointToPointIF", "frameCapacity:LDCXFTB", "in:I lineIn:I out:O lineOut:O"},
