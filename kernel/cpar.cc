@@ -12,6 +12,7 @@
 #include "kernel/zrxutil.h"
 
 using cparimpl::fitsInt32;
+using cparimpl::statisticHooks;
 using cparimpl::toInt32;
 
 namespace {
@@ -122,6 +123,7 @@ void cPar::releaseValue(const void* keep)
             delete val.c;
         break;
     case 'O':
+    case 'T':
         if (val.obj && val.obj != keep && val.obj->owner() == this)
             dropAndDelete(val.obj);
         break;
@@ -163,7 +165,7 @@ cPar& cPar::settled()
 
 void cPar::ownedObjectDeleted(cObject* obj)
 {
-    if (typechar == 'O' && val.obj == obj)
+    if ((typechar == 'O' || typechar == 'T') && val.obj == obj)
         val.obj = nullptr;
     if (typechar == 'X')
         for (int i = 0; i < val.x.n; i++)
@@ -315,6 +317,37 @@ cPar& cPar::setDoubleValue(cDoubleExpression* expr)
     return commit('C', v, expr);
 }
 
+cPar::StatisticHooks cparimpl::statisticHooks;
+
+void cPar::setStatisticHooks(const StatisticHooks& hooks)
+{
+    statisticHooks = hooks;
+}
+
+cPar& cPar::setStatistic(cObject* stat)
+{
+    if (isRedirected())
+        return lastInChain()->setStatistic(stat);
+    if (!stat)
+        throw new cRuntimeError(this, eBADSETVALUE, typeName('T'));
+    if (tkownership && stat->owner() != this)
+        take(stat);
+    Value v{};
+    v.obj = stat;
+    return commit('T', v, stat);
+}
+
+// A statistic can only have been set where the statistics classes are linked in, and they
+// install the hooks at start-up; a null one arrives only from an unpacked or deleted value.
+double cPar::drawRandom() const
+{
+    if (!val.obj)
+        throw new cRuntimeError(this, "doubleValue(): no distribution to draw from (type 'T')");
+    if (!statisticHooks.random)
+        throw new cRuntimeError(this, "doubleValue(): statistics support is not installed (type 'T')");
+    return statisticHooks.random(val.obj);
+}
+
 cPar& cPar::setPointerValue(void* ptr)
 {
     if (isRedirected())
@@ -393,6 +426,8 @@ double cPar::doubleValue()
         return p->evaluateExpression();
     case 'C':
         return p->val.c->evaluate();
+    case 'T':
+        return p->drawRandom();
     default:
         p->castError(typeName('D'));
     }
@@ -409,7 +444,8 @@ long cPar::longValue()
     case 'D':
     case 'F':
     case 'X':
-    case 'C': {
+    case 'C':
+    case 'T': {
         int32_t l;
         if (!toInt32(p->doubleValue(), l))
             throw new cRuntimeError(p, eFPERR);
@@ -432,6 +468,7 @@ bool cPar::boolValue()
     case 'F':
     case 'X':
     case 'C':
+    case 'T':
         return p->doubleValue() != 0;
     default:
         p->castError(typeName('B'));
@@ -512,7 +549,7 @@ void cPar::cancelRedirection()
 
 cPar& cPar::convertToConst()
 {
-    if (!strchr("FXCI", typechar))
+    if (!strchr("FXTCI", typechar))
         return *this;
     double d = doubleValue();
     cancelRedirection();
@@ -534,6 +571,7 @@ bool cPar::equalsTo(cPar* other)
     case 'M':
         return val.xml == o.xml;
     case 'O':
+    case 'T':
         return val.obj == o.obj;
     case 'P':
         return val.p.ptr == o.p.ptr;
@@ -600,6 +638,7 @@ cPar::Value cPar::independentCopyOf(const cPar& other) const
         v.c = other.val.c ? other.val.c->dup() : nullptr;
         break;
     case 'O':
+    case 'T':
         if (v.obj && v.obj->owner() == &other)
             v.obj = static_cast<cObject*>(v.obj->dup());
         break;
@@ -646,7 +685,7 @@ cPar& cPar::operator=(const cPar& other)
     delete[] dst->promptstr;
     dst->promptstr = prompt;
     dst->val = v;
-    if (dst->typechar == 'O' && v.obj != other.val.obj)
+    if ((dst->typechar == 'O' || dst->typechar == 'T') && v.obj != other.val.obj)
         dst->take(v.obj);
     if (dst->typechar == 'X')
         for (int i = 0; i < v.x.n; i++)
@@ -658,6 +697,6 @@ cPar& cPar::operator=(const cPar& other)
 
 void cPar::forEachChild(cVisitor* v)
 {
-    if (typechar == 'O' && val.obj)
+    if ((typechar == 'O' || typechar == 'T') && val.obj)
         v->visit(val.obj);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "kernel/cpar.h"
+
 namespace cparimpl {
 
 // Truncates toward zero; false when the result would not be a 32-bit integer (NaN included).
@@ -19,6 +21,9 @@ inline bool fitsInt32(long long v)
 {
     return v >= INT32_MIN && v <= INT32_MAX;
 }
+
+// Installed by the statistics subsystem at start-up; all null until then.
+extern cPar::StatisticHooks statisticHooks;
 
 } // namespace cparimpl
 

@@ -1,4 +1,6 @@
 // Transmission of a parameter between partitions.
+#include <string>
+
 #include "kernel/ccommbuffer.h"
 #include "kernel/cexception.h"
 #include "kernel/cpar.h"
@@ -6,6 +8,7 @@
 #include "kernel/zrxutil.h"
 
 using cparimpl::fitsInt32;
+using cparimpl::statisticHooks;
 
 void cPar::checkPackable() const
 {
@@ -20,6 +23,7 @@ void cPar::checkPackable() const
             throw new cRuntimeError(this, "netPack(): cannot transmit unregistered function");
         return;
     case 'O':
+    case 'T':
         if (val.obj && val.obj->owner() != this)
             throw new cRuntimeError(this, "netPack(): cannot transmit pointer to \"external\" object");
         return;
@@ -59,6 +63,7 @@ void cPar::netPack(cCommBuffer* buffer)
             buffer->pack(a);
         break;
     case 'O':
+    case 'T':
         if (buffer->packFlag(val.obj != nullptr))
             buffer->packObject(val.obj);
         break;
@@ -89,6 +94,15 @@ cPar::Value cPar::unpackValue(char type, cCommBuffer* buffer)
         return v;
     case 'O':
         v.obj = buffer->checkFlag() ? buffer->unpackObject() : nullptr;
+        return v;
+    case 'T':
+        v.obj = buffer->checkFlag() ? buffer->unpackObject() : nullptr;
+        if (v.obj && !(statisticHooks.isStatistic && statisticHooks.isStatistic(v.obj))) {
+            std::string cls = v.obj->className();
+            delete v.obj;
+            throw new cRuntimeError(this, "netUnpack(): object of class %s sent for type 'T' is not a statistic",
+                                    cls.c_str());
+        }
         return v;
     case 'S':
         unpackString(buffer, v);
@@ -152,6 +166,6 @@ void cPar::netUnpack(cCommBuffer* buffer)
     changedflag = changed;
     delete[] promptstr;
     promptstr = zrx_strdup(prompt.data());
-    if (type == 'O' && v.obj)
+    if ((type == 'O' || type == 'T') && v.obj)
         take(v.obj);
 }

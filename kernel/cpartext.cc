@@ -277,6 +277,8 @@ std::string cPar::getAsText() const
         return zrx_format("pointer %p", val.p.ptr);
     case 'S':
         return std::string("\"") + rawString() + "\"";
+    case 'T':
+        return "distribution " + (val.obj ? val.obj->fullPath() : std::string("NULL"));
     case 'X':
         return "reverse Polish expression";
     default:
@@ -307,6 +309,8 @@ std::string cPar::info() const
         return zrx_format("0x%" PRIxPTR " (P)", (uintptr_t)val.p.ptr);
     case 'S':
         return std::string("\"") + rawString() + "\" (S)";
+    case 'T':
+        return (val.obj ? val.obj->fullPath() : std::string("null")) + " (T)";
     case 'X':
         return "reverse Polish expression";
     default:
