@@ -1,22 +1,19 @@
 #include "kernel/cpar.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cinttypes>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "kernel/ccommbuffer.h"
-#include "kernel/cenvir.h"
 #include "kernel/cexception.h"
 #include "kernel/cexpression.h"
-#include "kernel/csimul.h"
+#include "kernel/cparimpl.h"
 #include "kernel/cvisitor.h"
 #include "kernel/zrxutil.h"
+
+using cparimpl::fitsInt32;
+using cparimpl::statisticHooks;
+using cparimpl::toInt32;
 
 namespace {
 
@@ -48,172 +45,9 @@ const char* typeName(char letter)
     return "invalid type char";
 }
 
-// Truncates toward zero; false when the result would not be a 32-bit integer (NaN included).
-bool toInt32(double d, int32_t& result)
-{
-    if (!(d > -2147483649.0 && d < 2147483648.0))
-        return false;
-    result = (int32_t)d;
-    return true;
-}
-
-bool fitsInt32(long long v)
-{
-    return v >= INT32_MIN && v <= INT32_MAX;
-}
-
 [[noreturn]] void longRangeError(const cObject* where, const std::string& value)
 {
     throw new cRuntimeError(where, "setLongValue(): value %s does not fit into a 32-bit long", value.c_str());
-}
-
-double callFunction(MathFunc f, int argc, const double* args)
-{
-    switch (argc) {
-    case 0:
-        return reinterpret_cast<MathFuncNoArg>(f)();
-    case 1:
-        return reinterpret_cast<MathFunc1Arg>(f)(args[0]);
-    case 2:
-        return reinterpret_cast<MathFunc2Args>(f)(args[0], args[1]);
-    case 3:
-        return reinterpret_cast<MathFunc3Args>(f)(args[0], args[1], args[2]);
-    default:
-        return reinterpret_cast<MathFunc4Args>(f)(args[0], args[1], args[2], args[3]);
-    }
-}
-
-// The evaluator's operand stack: fixed size, so evaluating never allocates.
-class OperandStack {
-    enum { CAPACITY = 20 };
-    double v[CAPACITY];
-    int n = 0;
-
-public:
-    int size() const { return n; }
-    bool push(double d)
-    {
-        if (n == CAPACITY)
-            return false;
-        v[n++] = d;
-        return true;
-    }
-    // The k values on top, deepest first.
-    double* top(int k) { return v + n - k; }
-    // Replaces the k values on top by one.
-    void replace(int k, double d)
-    {
-        n -= k - 1;
-        v[n - 1] = d;
-    }
-};
-
-enum StepResult { STEP_OK, STEP_MALFORMED, STEP_FPERROR };
-
-StepResult integerRemainder(double a, double b, double& result)
-{
-    int32_t ia, ib;
-    if (!toInt32(a, ia) || !toInt32(b, ib) || ib == 0)
-        return STEP_FPERROR;
-    // INT32_MIN % -1 overflows in hardware; the remainder by -1 is always 0.
-    result = ib == -1 ? 0 : ia % ib;
-    return STEP_OK;
-}
-
-StepResult binaryOperator(char op, double a, double b, double& result)
-{
-    switch (op) {
-    case '+':
-        result = a + b;
-        return STEP_OK;
-    case '-':
-        result = a - b;
-        return STEP_OK;
-    case '*':
-        result = a * b;
-        return STEP_OK;
-    case '/':
-        result = a / b;
-        return STEP_OK;
-    case '%':
-        return integerRemainder(a, b, result);
-    case '^':
-        result = pow(a, b);
-        return STEP_OK;
-    case '=':
-        result = a == b;
-        return STEP_OK;
-    case '!':
-        result = a != b;
-        return STEP_OK;
-    case '<':
-        result = a < b;
-        return STEP_OK;
-    case '>':
-        result = a > b;
-        return STEP_OK;
-    case '{':
-        result = a <= b;
-        return STEP_OK;
-    case '}':
-        result = a >= b;
-        return STEP_OK;
-    default:
-        return STEP_MALFORMED;
-    }
-}
-
-StepResult applyOperator(char op, OperandStack& st)
-{
-    if (op == '?') {
-        if (st.size() < 3)
-            return STEP_MALFORMED;
-        double* v = st.top(3);
-        st.replace(3, v[0] != 0 ? v[1] : v[2]);
-        return STEP_OK;
-    }
-    if (st.size() < 2)
-        return STEP_MALFORMED;
-    double* v = st.top(2);
-    double result;
-    StepResult r = binaryOperator(op, v[0], v[1], result);
-    if (r == STEP_OK)
-        st.replace(2, result);
-    return r;
-}
-
-StepResult applyFunction(MathFunc f, int argc, OperandStack& st)
-{
-    if (!f)
-        return STEP_MALFORMED;
-    if (argc == 0)
-        return st.push(callFunction(f, 0, nullptr)) ? STEP_OK : STEP_MALFORMED;
-    if (st.size() < argc)
-        return STEP_MALFORMED;
-    st.replace(argc, callFunction(f, argc, st.top(argc)));
-    return STEP_OK;
-}
-
-StepResult applyElement(const cPar::ExprElem& e, OperandStack& st)
-{
-    char type = (char)toupper((unsigned char)e.type);
-    switch (type) {
-    case 'D':
-        return st.push(e.d) ? STEP_OK : STEP_MALFORMED;
-    case 'P':
-    case 'R':
-        return e.p && st.push(e.p->doubleValue()) ? STEP_OK : STEP_MALFORMED;
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-        return applyFunction(e.f, type - '0', st);
-    case '@':
-        return applyOperator(e.op, st);
-    default:
-        return STEP_MALFORMED;
-    }
 }
 
 bool isRef(const cPar::ExprElem& e)
@@ -289,6 +123,7 @@ void cPar::releaseValue(const void* keep)
             delete val.c;
         break;
     case 'O':
+    case 'T':
         if (val.obj && val.obj != keep && val.obj->owner() == this)
             dropAndDelete(val.obj);
         break;
@@ -330,7 +165,7 @@ cPar& cPar::settled()
 
 void cPar::ownedObjectDeleted(cObject* obj)
 {
-    if (typechar == 'O' && val.obj == obj)
+    if ((typechar == 'O' || typechar == 'T') && val.obj == obj)
         val.obj = nullptr;
     if (typechar == 'X')
         for (int i = 0; i < val.x.n; i++)
@@ -482,6 +317,37 @@ cPar& cPar::setDoubleValue(cDoubleExpression* expr)
     return commit('C', v, expr);
 }
 
+cPar::StatisticHooks cparimpl::statisticHooks;
+
+void cPar::setStatisticHooks(const StatisticHooks& hooks)
+{
+    statisticHooks = hooks;
+}
+
+cPar& cPar::setStatistic(cObject* stat)
+{
+    if (isRedirected())
+        return lastInChain()->setStatistic(stat);
+    if (!stat)
+        throw new cRuntimeError(this, eBADSETVALUE, typeName('T'));
+    if (tkownership && stat->owner() != this)
+        take(stat);
+    Value v{};
+    v.obj = stat;
+    return commit('T', v, stat);
+}
+
+// A statistic can only have been set where the statistics classes are linked in, and they
+// install the hooks at start-up; a null one arrives only from an unpacked or deleted value.
+double cPar::drawRandom() const
+{
+    if (!val.obj)
+        throw new cRuntimeError(this, "doubleValue(): no distribution to draw from (type 'T')");
+    if (!statisticHooks.random)
+        throw new cRuntimeError(this, "doubleValue(): statistics support is not installed (type 'T')");
+    return statisticHooks.random(val.obj);
+}
+
 cPar& cPar::setPointerValue(void* ptr)
 {
     if (isRedirected())
@@ -544,28 +410,6 @@ void cPar::castError(const char* totype) const
     throw new cRuntimeError(this, eCAST, typeName(typechar), totype);
 }
 
-double cPar::evaluateFunction() const
-{
-    return callFunction(val.f.f, val.f.argc, val.f.args);
-}
-
-double cPar::evaluateExpression()
-{
-    if (val.x.n <= 0)
-        throw new cRuntimeError(this, eBADEXP);
-    OperandStack st;
-    for (int i = 0; i < val.x.n; i++) {
-        StepResult r = applyElement(val.x.elems[i], st);
-        if (r == STEP_FPERROR)
-            throw new cRuntimeError(this, eFPERR);
-        if (r != STEP_OK)
-            throw new cRuntimeError(this, eBADEXP);
-    }
-    if (st.size() != 1)
-        throw new cRuntimeError(this, eBADEXP);
-    return *st.top(1);
-}
-
 double cPar::doubleValue()
 {
     cPar* p = resolved();
@@ -582,6 +426,8 @@ double cPar::doubleValue()
         return p->evaluateExpression();
     case 'C':
         return p->val.c->evaluate();
+    case 'T':
+        return p->drawRandom();
     default:
         p->castError(typeName('D'));
     }
@@ -598,7 +444,8 @@ long cPar::longValue()
     case 'D':
     case 'F':
     case 'X':
-    case 'C': {
+    case 'C':
+    case 'T': {
         int32_t l;
         if (!toInt32(p->doubleValue(), l))
             throw new cRuntimeError(p, eFPERR);
@@ -621,6 +468,7 @@ bool cPar::boolValue()
     case 'F':
     case 'X':
     case 'C':
+    case 'T':
         return p->doubleValue() != 0;
     default:
         p->castError(typeName('B'));
@@ -701,7 +549,7 @@ void cPar::cancelRedirection()
 
 cPar& cPar::convertToConst()
 {
-    if (!strchr("FXCI", typechar))
+    if (!strchr("FXTCI", typechar))
         return *this;
     double d = doubleValue();
     cancelRedirection();
@@ -723,6 +571,7 @@ bool cPar::equalsTo(cPar* other)
     case 'M':
         return val.xml == o.xml;
     case 'O':
+    case 'T':
         return val.obj == o.obj;
     case 'P':
         return val.p.ptr == o.p.ptr;
@@ -789,6 +638,7 @@ cPar::Value cPar::independentCopyOf(const cPar& other) const
         v.c = other.val.c ? other.val.c->dup() : nullptr;
         break;
     case 'O':
+    case 'T':
         if (v.obj && v.obj->owner() == &other)
             v.obj = static_cast<cObject*>(v.obj->dup());
         break;
@@ -835,7 +685,7 @@ cPar& cPar::operator=(const cPar& other)
     delete[] dst->promptstr;
     dst->promptstr = prompt;
     dst->val = v;
-    if (dst->typechar == 'O' && v.obj != other.val.obj)
+    if ((dst->typechar == 'O' || dst->typechar == 'T') && v.obj != other.val.obj)
         dst->take(v.obj);
     if (dst->typechar == 'X')
         for (int i = 0; i < v.x.n; i++)
@@ -847,500 +697,6 @@ cPar& cPar::operator=(const cPar& other)
 
 void cPar::forEachChild(cVisitor* v)
 {
-    if (typechar == 'O' && val.obj)
+    if ((typechar == 'O' || typechar == 'T') && val.obj)
         v->visit(val.obj);
-}
-
-void cPar::checkPackable() const
-{
-    switch (typechar) {
-    case 'D':
-    case 'L':
-    case 'S':
-    case 'C':
-        return;
-    case 'F':
-        if (!findFunction(val.f.f))
-            throw new cRuntimeError(this, "netPack(): cannot transmit unregistered function");
-        return;
-    case 'O':
-        if (val.obj && val.obj->owner() != this)
-            throw new cRuntimeError(this, "netPack(): cannot transmit pointer to \"external\" object");
-        return;
-    case 'I':
-        throw new cRuntimeError(this, "netPack(): transmitting indirect values (type 'I') not supported");
-    case 'X':
-        throw new cRuntimeError(this, "netPack(): transmitting expressions (type 'X') not supported");
-    case 'P':
-        throw new cRuntimeError(this, "netPack(): cannot transmit pointer to unknown data structure (type 'P')");
-    case 'M':
-        throw new cRuntimeError(this, "netPack(): cannot transmit pointer to XML element (type 'M')");
-    default:
-        throw new cRuntimeError(this, "netPack: unsupported type '%c'", typechar);
-    }
-}
-
-// Every refusal comes before the first byte is packed, so a failed pack leaves no partial record.
-void cPar::netPack(cCommBuffer* buffer)
-{
-    checkPackable();
-    cObject::netPack(buffer);
-    buffer->pack(typechar);
-    buffer->pack(inputflag);
-    buffer->pack(changedflag);
-    buffer->pack(promptstr);
-    switch (typechar) {
-    case 'D':
-        buffer->pack(val.d);
-        break;
-    case 'L':
-        buffer->pack((long)val.l);
-        break;
-    case 'F':
-        buffer->pack(findFunction(val.f.f)->name());
-        buffer->pack(val.f.argc);
-        for (double a : val.f.args)
-            buffer->pack(a);
-        break;
-    case 'O':
-        if (buffer->packFlag(val.obj != nullptr))
-            buffer->packObject(val.obj);
-        break;
-    case 'S':
-        buffer->pack(val.s.isshort);
-        buffer->pack(val.s.isshort ? val.s.inl : val.s.heap);
-        break;
-    }
-}
-
-cPar::Value cPar::unpackValue(char type, cCommBuffer* buffer)
-{
-    Value v{};
-    switch (type) {
-    case 'D':
-        buffer->unpack(v.d);
-        return v;
-    case 'L': {
-        long l;
-        buffer->unpack(l);
-        if (!fitsInt32(l))
-            throw new cRuntimeError(this, "netUnpack(): long value %ld out of range", l);
-        v.l = (int32_t)l;
-        return v;
-    }
-    case 'F':
-        unpackFunction(buffer, v);
-        return v;
-    case 'O':
-        v.obj = buffer->checkFlag() ? buffer->unpackObject() : nullptr;
-        return v;
-    case 'S':
-        unpackString(buffer, v);
-        return v;
-    case 'C':
-        throw new cRuntimeError(this, "netUnpack(): compiled expressions (type 'C') are not transmitted");
-    case 'I':
-    case 'P':
-    case 'X':
-    case 'M':
-        throw new cRuntimeError(this, "netUnpack(): unpacking types I, P, X, M not implemented");
-    default:
-        throw new cRuntimeError(this, "netUnpack: unsupported type '%c'", type);
-    }
-}
-
-void cPar::unpackFunction(cCommBuffer* buffer, Value& v)
-{
-    zrx_string fname;
-    buffer->unpack(fname);
-    buffer->unpack(v.f.argc);
-    for (double& a : v.f.args)
-        buffer->unpack(a);
-    cFunctionType* ft = findFunction(fname.c_str(), v.f.argc);
-    if (!ft)
-        throw new cRuntimeError(this, "netUnpack(): transmitted function `%s' with %d args not registered here",
-                                fname.c_str(), v.f.argc);
-    v.f.f = ft->mathFunc();
-}
-
-// The storage follows the text's length, whatever the sender's flag claims.
-void cPar::unpackString(cCommBuffer* buffer, Value& v)
-{
-    bool isshort;
-    buffer->unpack(isshort);
-    zrx_string s;
-    buffer->unpack(s);
-    v = stringStorageOf(s.data());
-}
-
-// Everything is read and checked before the parameter changes, so a refusal leaves it as it was.
-void cPar::netUnpack(cCommBuffer* buffer)
-{
-    zrx_string newname; // the cObject part
-    char type;
-    bool input, changed;
-    zrx_string prompt;
-    buffer->unpack(newname);
-    buffer->unpack(type);
-    buffer->unpack(input);
-    buffer->unpack(changed);
-    buffer->unpack(prompt);
-    Value v = unpackValue(type, buffer);
-
-    setName(newname.data());
-    cancelRedirection();
-    releaseValue();
-    typechar = type;
-    val = v;
-    inputflag = input;
-    changedflag = changed;
-    delete[] promptstr;
-    promptstr = zrx_strdup(prompt.data());
-    if (type == 'O' && v.obj)
-        take(v.obj);
-}
-
-//--- text ---
-
-namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string withoutSurroundingBlanks(const char* text)
-{
-    if (!text)
-        return "";
-    while (isBlank(*text))
-        text++;
-    size_t len = strlen(text);
-    while (len > 0 && isBlank(text[len - 1]))
-        len--;
-    return std::string(text, len);
-}
-
-// A letter of '\0' must allow nothing, although strchr finds the terminator.
-bool allows(char type, const char* letters)
-{
-    return type != '\0' && strchr(letters, type) != nullptr;
-}
-
-bool madeOnlyOf(const char* s, const char* chars)
-{
-    return s[strspn(s, chars)] == '\0';
-}
-
-bool isTrueWord(const std::string& s)
-{
-    return s == "true" || s == "TRUE" || s == "True";
-}
-
-bool isFalseWord(const std::string& s)
-{
-    return s == "false" || s == "FALSE" || s == "False";
-}
-
-bool setIntegerFromText(cPar& p, const char* s, char type)
-{
-    if (!allows(type, "?LD"))
-        return false;
-    errno = 0;
-    char* end;
-    long long v = strtoll(s, &end, 10);
-    if (end == s || *end || errno == ERANGE)
-        return false;
-    if (type == 'D') {
-        p.setDoubleValue((double)v);
-        return true;
-    }
-    // A number beyond 32 bits is refused as text rather than raised as an error or wrapped.
-    if (!fitsInt32(v))
-        return false;
-    p.setLongValue((long)v);
-    return true;
-}
-
-// A number that overflows a double is refused rather than stored as an infinity, whose text
-// ("-inf") would not read back. The same holds for times and function arguments below.
-bool setRealFromText(cPar& p, const char* s)
-{
-    char* end;
-    double d = strtod(s, &end);
-    if (end == s || *end || !std::isfinite(d))
-        return false;
-    p.setDoubleValue(d);
-    return true;
-}
-
-void skipBlanks(const char*& s)
-{
-    while (isBlank(*s))
-        s++;
-}
-
-// A double-quoted item; a quote preceded by a backslash does not end it, and the backslash stays.
-bool readQuoted(const char*& s, std::string& item)
-{
-    if (*s != '"')
-        return false;
-    const char* begin = ++s;
-    while (*s && !(*s == '"' && s[-1] != '\\'))
-        s++;
-    if (!*s)
-        return false;
-    item.assign(begin, s - begin);
-    s++;
-    return true;
-}
-
-struct XMLReference {
-    std::string file;
-    std::string path;
-    bool hasPath = false;
-};
-
-// xmldoc("file") or xmldoc("file", "path"), blanks allowed around the parts.
-bool parseXMLReference(const char* s, XMLReference& ref)
-{
-    s += strlen("xmldoc");
-    skipBlanks(s);
-    if (*s++ != '(')
-        return false;
-    skipBlanks(s);
-    if (!readQuoted(s, ref.file))
-        return false;
-    skipBlanks(s);
-    if (*s == ',') {
-        s++;
-        skipBlanks(s);
-        if (!readQuoted(s, ref.path))
-            return false;
-        ref.hasPath = true;
-        skipBlanks(s);
-    }
-    if (*s++ != ')')
-        return false;
-    skipBlanks(s);
-    return *s == '\0';
-}
-
-// The constant arguments of a call, "(a,b)" without whitespace. An empty argument or anything
-// after the ")" is refused: "f(1)*2" must not quietly become f(1).
-bool readArguments(const char* s, int argc, double* args)
-{
-    s++; // the "("
-    for (int i = 0; i < argc; i++) {
-        const char* begin = s;
-        args[i] = strToSimtime0(s);
-        if (s == begin || !std::isfinite(args[i]) || *s != (i == argc - 1 ? ')' : ','))
-            return false;
-        s++;
-    }
-    return *s == '\0';
-}
-
-} // namespace
-
-bool cPar::setFromText(const char* text, char type)
-{
-    std::string s = withoutSurroundingBlanks(text);
-    if (s.empty())
-        return false;
-    char t = (char)toupper((unsigned char)type);
-    const char* str = s.c_str();
-    if (isTrueWord(s) || isFalseWord(s)) {
-        if (!allows(t, "?B"))
-            return false;
-        setBoolValue(isTrueWord(s));
-        return true;
-    }
-    if (t == 'B' && (s == "1" || s == "0")) {
-        setBoolValue(s == "1");
-        return true;
-    }
-    if (s.size() == 3 && s[0] == '\'' && s[2] == '\'') {
-        if (!allows(t, "?L"))
-            return false;
-        setLongValue((unsigned char)s[1]);
-        return true;
-    }
-    if (s[0] == '"') {
-        if (!allows(t, "?S") || s.size() < 2 || s.back() != '"')
-            return false;
-        setStringValue(s.substr(1, s.size() - 2).c_str());
-        return true;
-    }
-    if (madeOnlyOf(str, "+-0123456789"))
-        return setIntegerFromText(*this, str, t);
-    if (madeOnlyOf(str, "+-.eE0123456789"))
-        return allows(t, "?D") && setRealFromText(*this, str);
-    double seconds = strToSimtime(str);
-    if (seconds >= 0) {
-        if (!allows(t, "?D") || !std::isfinite(seconds))
-            return false;
-        setDoubleValue(seconds);
-        return true;
-    }
-    if (strncmp(str, "xmldoc", 6) == 0)
-        return allows(t, "?M") && setXMLFromText(str);
-    return allows(t, "?F") && setFunctionFromText(s);
-}
-
-bool cPar::setXMLFromText(const char* text)
-{
-    XMLReference ref;
-    if (!parseXMLReference(text, ref))
-        return false;
-    // No XML document can be loaded yet, so no reference finds its element.
-    throw new cRuntimeError(this, "%s: element not found", text);
-}
-
-bool cPar::setFunctionFromText(const std::string& text)
-{
-    size_t paren = text.find('(');
-    if (paren == std::string::npos)
-        return false;
-    std::string name = text.substr(0, paren);
-    std::string call;
-    for (size_t i = paren; i < text.size(); i++)
-        if (!isspace((unsigned char)text[i]))
-            call += text[i];
-    int argc = call.compare(0, 2, "()") == 0 ? 0 : 1 + (int)std::count(call.begin(), call.end(), ',');
-    if (argc > 4)
-        return false;
-    cFunctionType* ft = findFunction(name.c_str(), argc);
-    if (!ft)
-        return false;
-    double args[4] = {0, 0, 0, 0};
-    if (argc == 0 ? call != "()" : !readArguments(call.c_str(), argc, args))
-        return false;
-    setFunction(ft->mathFunc(), argc, args[0], args[1], args[2], args[3]);
-    return true;
-}
-
-std::string cPar::functionText() const
-{
-    cFunctionType* ft = findFunction(val.f.f);
-    std::string text = ft ? ft->name() : "unknown";
-    if (val.f.argc < 0 || val.f.argc > 4)
-        return text + zrx_format("() with %d args", val.f.argc);
-    text += "(";
-    for (int i = 0; i < val.f.argc; i++) {
-        if (i > 0)
-            text += ",";
-        text += zrx_format("%g", val.f.args[i]);
-    }
-    return text + ")";
-}
-
-std::string cPar::getAsText() const
-{
-    switch (typechar) {
-    case 'I':
-        return val.ind->getAsText();
-    case 'B':
-        return val.b ? "true" : "false";
-    case 'C':
-        return "compiled expression " + val.c->getAsText();
-    case 'D':
-        return zrx_format("%g", val.d);
-    case 'F':
-        return functionText();
-    case 'L':
-        return zrx_format("%ld", (long)val.l);
-    case 'M':
-        // The element's tag and source location come with the XML element class.
-        return val.xml ? "XML element" : "NULL";
-    case 'O':
-        return "object " + (val.obj ? val.obj->fullPath() : std::string("NULL"));
-    case 'P':
-        return zrx_format("pointer %p", val.p.ptr);
-    case 'S':
-        return std::string("\"") + rawString() + "\"";
-    case 'X':
-        return "reverse Polish expression";
-    default:
-        return "???";
-    }
-}
-
-std::string cPar::info() const
-{
-    switch (typechar) {
-    case 'B':
-        return val.b ? "true (B)" : "false (B)";
-    case 'C':
-        return "compiled expression";
-    case 'D':
-        return zrx_format("%g (D)", val.d);
-    case 'F':
-        return functionText() + " (F)";
-    case 'I':
-        return "--> " + val.ind->fullPath();
-    case 'L':
-        return zrx_format("%ld (L)", (long)val.l);
-    case 'M':
-        return val.xml ? "XML element (M)" : "null (M)";
-    case 'O':
-        return (val.obj ? val.obj->fullPath() : std::string("null")) + " (O)";
-    case 'P':
-        return zrx_format("0x%" PRIxPTR " (P)", (uintptr_t)val.p.ptr);
-    case 'S':
-        return std::string("\"") + rawString() + "\" (S)";
-    case 'X':
-        return "reverse Polish expression";
-    default:
-        return "? (unknown type)";
-    }
-}
-
-void cPar::writeContents(std::ostream& os)
-{
-    if (isRedirected()) {
-        os << "  Type:   redirection ('I')\n";
-        os << "  Target: " << val.ind->fullPath() << "\n";
-        return;
-    }
-    os << "  Type:  " << typechar << "\n";
-    os << "  Value: " << getAsText() << "\n";
-}
-
-//--- input ---
-
-cPar& cPar::read()
-{
-    int currentRun = simulation.runNumber();
-    std::string path = fullPath();
-    std::string configured = ev.getParameter(currentRun, path.c_str());
-    if (!configured.empty()) {
-        if (!setFromText(configured.c_str(), '?'))
-            throw new cRuntimeError("Wrong value `%s' for parameter `%s'", configured.c_str(), path.c_str());
-        return *this;
-    }
-    if (ev.getParameterUseDefault(currentRun, path.c_str())) {
-        lastInChain()->inputflag = false;
-        return *this;
-    }
-    askUser(path);
-    return *this;
-}
-
-// Asks until a reply parses; cancelling raises out of ev.gets.
-void cPar::askUser(const std::string& path)
-{
-    std::string question = *prompt() ? std::string(prompt()) : "Enter parameter `" + path + "':";
-    for (;;) {
-        std::string reply = ev.gets(question.c_str(), getAsText().c_str());
-        try {
-            if (setFromText(reply.c_str(), '?'))
-                return;
-            ev.printfmsg("%s", "Syntax error, please try again.");
-        }
-        catch (cException* e) {
-            ev.printfmsg("%s", e->message());
-            delete e;
-        }
-    }
 }

@@ -1,12 +1,13 @@
 // cPar: the kernel's typed value, used for module parameters, channel properties and message
 // parameters. It holds one value whose type letter may change at every assignment: S string,
 // B bool, L long (32-bit), D double, F function of constant arguments, X reverse-Polish
-// expression, C compiled expression, P raw pointer, O object, M XML element, or I redirection
-// to another cPar that then receives every read and write. A parameter owns its long strings,
-// expressions (with the parameters they hold), duplicated pointer blocks and, when it took them,
-// its objects; it is a hard owner of those objects. Numeric reads convert between the numeric
-// types and never allocate. A value still marked as input is read in (configuration, default,
-// user) by the first getter that needs it. Values are parsed from and shown as text.
+// expression, C compiled expression, T random variate drawn from a statistic, P raw pointer,
+// O object, M XML element, or I redirection to another cPar that then receives every read and
+// write. A parameter owns its long strings, expressions (with the parameters they hold),
+// duplicated pointer blocks and, when it took them, its objects and statistics; it is a hard
+// owner of those. Numeric reads convert between the numeric types and never allocate. A value
+// still marked as input is read in (configuration, default, user) by the first getter that
+// needs it. Values are parsed from and shown as text.
 #ifndef ZRX_KERNEL_CPAR_H
 #define ZRX_KERNEL_CPAR_H
 
@@ -14,11 +15,13 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 #include "kernel/cobject.h"
 #include "kernel/ctypes.h"
 
 class cDoubleExpression;
+class cStatistic;
 class cXMLElement;
 
 class cPar : public cObject {
@@ -40,6 +43,14 @@ public:
     // released block goes to free(), so duplicates and copied blocks must come from malloc().
     typedef void (*DeleteFunc)(void*);
     typedef void* (*DupFunc)(void*);
+
+    // What a 'T' value needs of the statistics classes, which sit above the kernel: the stats
+    // subsystem installs it at start-up. The kernel holds the statistic as a plain cObject.
+    struct StatisticHooks {
+        double (*random)(cObject* stat);
+        bool (*isStatistic)(const cObject* obj);
+    };
+    static void setStatisticHooks(const StatisticHooks& hooks);
 
     // Texts up to this length are stored inside the parameter.
     enum { SHORT_STRING_MAX = 27 };
@@ -77,7 +88,7 @@ private:
         ExprVal x;
         cDoubleExpression* c;
         PtrVal p;
-        cObject* obj;
+        cObject* obj; // O, and the statistic of T
         cXMLElement* xml;
     };
 
@@ -104,6 +115,8 @@ private:
     void copyExprOf(const cPar& other, Value& v) const;
     double evaluateExpression();
     double evaluateFunction() const;
+    cPar& setStatistic(cObject* stat);
+    double drawRandom() const;
     [[noreturn]] void castError(const char* totype) const;
     void checkPackable() const;
     Value unpackValue(char type, cCommBuffer* buffer);
@@ -158,6 +171,12 @@ public:
     cPar& setDoubleValue(ExprElem* x, int n);
     // Takes over the expression.
     cPar& setDoubleValue(cDoubleExpression* expr);
+    // Every read draws from the statistic (random()); taken when the take-ownership flag is set.
+    // A template, so that only code that knows cStatistic (the stats subsystem) instantiates it.
+    template <class S, std::enable_if_t<std::is_base_of_v<cStatistic, S>, int> = 0> cPar& setDoubleValue(S* stat)
+    {
+        return setStatistic(static_cast<cObject*>(stat));
+    }
     cPar& setPointerValue(void* ptr);
     cPar& setObjectValue(cObject* obj);
     cPar& setXMLValue(cXMLElement* node);
@@ -187,7 +206,7 @@ public:
     bool isRedirected() const { return typechar == 'I'; }
     cPar* redirection() const { return isRedirected() ? val.ind : nullptr; }
     void cancelRedirection();
-    // Freezes a computed or redirected value as a double.
+    // Freezes a computed (F, X, T, C) or redirected value as a double.
     cPar& convertToConst();
     bool equalsTo(cPar* other);
     // Orders two parameters by their double values: -1, 0 or 1.
