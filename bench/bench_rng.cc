@@ -11,8 +11,8 @@
 
 #include "environment/arglist.h"
 #include "environment/tzorvaapp.h"
-#include "kernel/cenvir.h"
 #include "kernel/ccompoundmodule.h"
+#include "kernel/cenvir.h"
 #include "kernel/cobject.h"
 #include "kernel/csimul.h"
 #include "stats/clcg32.h"

@@ -6,10 +6,9 @@
 namespace {
 bool isOption(const char* arg, char letter)
 {
-    return arg[0] == '-' && arg[1] != '\0' &&
-           tolower((unsigned char)arg[1]) == tolower((unsigned char)letter);
+    return arg[0] == '-' && arg[1] != '\0' && tolower((unsigned char)arg[1]) == tolower((unsigned char)letter);
 }
-}  // namespace
+} // namespace
 
 bool ArgList::argGiven(char letter) const
 {

@@ -16,7 +16,7 @@ cEnvir ev __attribute__((init_priority(101)));
 namespace {
 // Shared by printf, printfmsg, askYesNo and the string form of gets.
 char textbuf[1024];
-}  // namespace
+} // namespace
 
 std::streamsize basic_evbuf::xsputn(const char* s, std::streamsize n)
 {
@@ -264,7 +264,10 @@ bool cEnvir::recordInOutputVector(void* handle, simtime_t t, double value1, doub
 
 //--- queries ---
 
-cConfiguration* cEnvir::config() { return app ? app->getConfig() : nullptr; }
+cConfiguration* cEnvir::config()
+{
+    return app ? app->getConfig() : nullptr;
+}
 
 std::string cEnvir::getParameter(int run, const char* fullPath)
 {
@@ -283,7 +286,10 @@ cRNG* cEnvir::rng(int k)
     return app->rng(k);
 }
 
-int cEnvir::numRNGs() { return app ? app->numRNGs() : 0; }
+int cEnvir::numRNGs()
+{
+    return app ? app->numRNGs() : 0;
+}
 
 void cEnvir::getRNGMappingFor(cModule*)
 {
@@ -296,13 +302,25 @@ bool cEnvir::isModuleLocal(cModule*, const char*, int)
     return true;
 }
 
-int cEnvir::getParsimProcId() { return 0; }
+int cEnvir::getParsimProcId()
+{
+    return 0;
+}
 
-int cEnvir::getParsimNumPartitions() { return 0; }
+int cEnvir::getParsimNumPartitions()
+{
+    return 0;
+}
 
-unsigned long cEnvir::getUniqueNumber() { return app ? app->getUniqueNumber() : 0; }
+unsigned long cEnvir::getUniqueNumber()
+{
+    return app ? app->getUniqueNumber() : 0;
+}
 
-std::ostream* cEnvir::getStreamForSnapshot() { return app ? app->getStreamForSnapshot() : nullptr; }
+std::ostream* cEnvir::getStreamForSnapshot()
+{
+    return app ? app->getStreamForSnapshot() : nullptr;
+}
 
 void cEnvir::releaseStreamForSnapshot(std::ostream* os)
 {
@@ -310,10 +328,22 @@ void cEnvir::releaseStreamForSnapshot(std::ostream* os)
         app->releaseStreamForSnapshot(os);
 }
 
-unsigned cEnvir::extraStackForEnvir() { return app ? app->extraStackForEnvir() : 0; }
+unsigned cEnvir::extraStackForEnvir()
+{
+    return app ? app->extraStackForEnvir() : 0;
+}
 
-bool cEnvir::idle() { return app ? app->idle() : false; }
+bool cEnvir::idle()
+{
+    return app ? app->idle() : false;
+}
 
-int cEnvir::argCount() { return app && app->argList() ? app->argList()->argCount() : 0; }
+int cEnvir::argCount()
+{
+    return app && app->argList() ? app->argList()->argCount() : 0;
+}
 
-char** cEnvir::argVector() { return app && app->argList() ? app->argList()->argVector() : nullptr; }
+char** cEnvir::argVector()
+{
+    return app && app->argList() ? app->argList()->argVector() : nullptr;
+}

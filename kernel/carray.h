@@ -15,7 +15,7 @@ class cArray : public cObject {
     friend class cArrayIterator;
 
     bool tkownership;
-    std::vector<cObject*> vect;  // its size is the capacity; a null slot is free
+    std::vector<cObject*> vect; // its size is the capacity; a null slot is free
     int32_t delta;
     int32_t firstfree;
     int32_t lastused;

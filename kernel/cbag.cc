@@ -13,7 +13,7 @@ namespace {
 // Storage travels in pieces of this size, so that an unpacked bag grows only as bytes arrive.
 const size_t CHUNK = 4096;
 
-}  // namespace
+} // namespace
 
 cBag::cBag(const char* name, int esize, int capacity, int delta)
     : cObject(name), elemsize(1), delta(1), lastused(-1), firstfree(0)
@@ -80,7 +80,7 @@ std::vector<char> cBag::grownStorageFor(int32_t m, int64_t wanted) const
 void cBag::store(int32_t m, const void* item)
 {
     char* s = slot(m);
-    memmove(s + 1, item, elemsize);  // the item may be this very slot
+    memmove(s + 1, item, elemsize); // the item may be this very slot
     s[0] = 1;
     if (m > lastused)
         lastused = m;
@@ -97,7 +97,7 @@ int cBag::add(const void* item)
     int32_t m = firstfree;
     std::vector<char> grown = grownStorageFor(m, (int64_t)capacity() + delta);
     if (!grown.empty())
-        vect.swap(grown);  // grown now keeps the old storage alive while the item is copied
+        vect.swap(grown); // grown now keeps the old storage alive while the item is copied
     store(m, item);
     return m;
 }
@@ -109,7 +109,7 @@ int cBag::addAt(int m, const void* item)
         throw new cRuntimeError(this, "addAt(): negative position %d", m);
     std::vector<char> grown = grownStorageFor(m, std::max((int64_t)m + 1, (int64_t)capacity() + delta));
     if (!grown.empty())
-        vect.swap(grown);  // grown now keeps the old storage alive while the item is copied
+        vect.swap(grown); // grown now keeps the old storage alive while the item is copied
     store(m, item);
     return m;
 }

@@ -12,7 +12,7 @@
 #include "kernel/cobject.h"
 
 class cBag : public cObject {
-    std::vector<char> vect;  // capacity slots of elemsize + 1 bytes
+    std::vector<char> vect; // capacity slots of elemsize + 1 bytes
     int32_t elemsize;
     int32_t delta;
     int32_t lastused;

@@ -24,7 +24,10 @@ Register_Class(cBasicChannel);
 
 cChannel::cChannel(const char* name, cChannelType* channelType) : cObject(name), channeltypep(channelType) {}
 
-cChannel::cChannel(const cChannel& other) : cObject(other) { adoptParListOf(other); }
+cChannel::cChannel(const cChannel& other) : cObject(other)
+{
+    adoptParListOf(other);
+}
 
 cChannel::~cChannel() noexcept(false)
 {
@@ -68,7 +71,10 @@ cPar& cChannel::addPar(cPar* p)
     return *p;
 }
 
-cPar& cChannel::addPar(const char* name) { return addPar(new cPar(name)); }
+cPar& cChannel::addPar(const char* name)
+{
+    return addPar(new cPar(name));
+}
 
 cPar& cChannel::par(const char* name)
 {
@@ -86,7 +92,10 @@ cPar& cChannel::par(int index)
     return *static_cast<cPar*>(p);
 }
 
-int cChannel::findPar(const char* name) const { return parlistp ? parlistp->find(name) : -1; }
+int cChannel::findPar(const char* name) const
+{
+    return parlistp ? parlistp->find(name) : -1;
+}
 
 std::string cChannel::info() const
 {
@@ -113,9 +122,15 @@ void cChannel::writeContents(std::ostream& os)
     parlistp->writeContents(os);
 }
 
-void cChannel::netPack(cCommBuffer*) { throw new cRuntimeError(this, "netPack() not implemented"); }
+void cChannel::netPack(cCommBuffer*)
+{
+    throw new cRuntimeError(this, "netPack() not implemented");
+}
 
-void cChannel::netUnpack(cCommBuffer*) { throw new cRuntimeError(this, "netUnpack() not implemented"); }
+void cChannel::netUnpack(cCommBuffer*)
+{
+    throw new cRuntimeError(this, "netUnpack() not implemented");
+}
 
 void cChannel::forEachChild(cVisitor* v)
 {
@@ -134,7 +149,10 @@ bool cChannel::deliver(cMessage* msg, simtime_t t)
 
 cBasicChannel::cBasicChannel(const char* name) : cChannel(name) {}
 
-cBasicChannel::cBasicChannel(const cBasicChannel& other) : cChannel(other) { rememberFields(); }
+cBasicChannel::cBasicChannel(const cBasicChannel& other) : cChannel(other)
+{
+    rememberFields();
+}
 
 cBasicChannel& cBasicChannel::operator=(const cBasicChannel& other)
 {
@@ -200,7 +218,10 @@ cPar& cBasicChannel::addPar(cPar* p)
     return *p;
 }
 
-cPar& cBasicChannel::addPar(const char* name) { return addPar(new cPar(name)); }
+cPar& cBasicChannel::addPar(const char* name)
+{
+    return addPar(new cPar(name));
+}
 
 void cBasicChannel::setProperty(cPar* p, const char* name)
 {
@@ -212,11 +233,20 @@ void cBasicChannel::setProperty(cPar* p, const char* name)
     putPar(p);
 }
 
-void cBasicChannel::setDelay(cPar* p) { setProperty(p, "delay"); }
+void cBasicChannel::setDelay(cPar* p)
+{
+    setProperty(p, "delay");
+}
 
-void cBasicChannel::setError(cPar* p) { setProperty(p, "error"); }
+void cBasicChannel::setError(cPar* p)
+{
+    setProperty(p, "error");
+}
 
-void cBasicChannel::setDatarate(cPar* p) { setProperty(p, "datarate"); }
+void cBasicChannel::setDatarate(cPar* p)
+{
+    setProperty(p, "datarate");
+}
 
 void cBasicChannel::setDelay(double d)
 {
@@ -246,15 +276,30 @@ void cBasicChannel::setDisabled(bool d)
     disabledp->setBoolValue(d);
 }
 
-double cBasicChannel::delay() const { return delayp ? delayp->doubleValue() : 0; }
+double cBasicChannel::delay() const
+{
+    return delayp ? delayp->doubleValue() : 0;
+}
 
-double cBasicChannel::error() const { return errorp ? errorp->doubleValue() : 0; }
+double cBasicChannel::error() const
+{
+    return errorp ? errorp->doubleValue() : 0;
+}
 
-double cBasicChannel::datarate() const { return dataratep ? dataratep->doubleValue() : 0; }
+double cBasicChannel::datarate() const
+{
+    return dataratep ? dataratep->doubleValue() : 0;
+}
 
-bool cBasicChannel::disabled() const { return disabledp ? disabledp->boolValue() : false; }
+bool cBasicChannel::disabled() const
+{
+    return disabledp ? disabledp->boolValue() : false;
+}
 
-bool cBasicChannel::isBusy() const { return transm_finishes > simulation.simTime(); }
+bool cBasicChannel::isBusy() const
+{
+    return transm_finishes > simulation.simTime();
+}
 
 void cBasicChannel::writeContents(std::ostream& os)
 {
@@ -268,7 +313,10 @@ void cBasicChannel::writeContents(std::ostream& os)
 }
 
 // The chance that at least one of the bits is hit.
-double cBasicChannel::bitErrorProbability(double rate, long bits) const { return 1 - pow(1 - rate, (double)bits); }
+double cBasicChannel::bitErrorProbability(double rate, long bits) const
+{
+    return 1 - pow(1 - rate, (double)bits);
+}
 
 bool cBasicChannel::deliver(cMessage* msg, simtime_t t)
 {

@@ -20,7 +20,7 @@ class cPar;
 
 class cChannel : public cObject {
     cChannelType* channeltypep = nullptr;
-    cArray* parlistp = nullptr;  // created on first need
+    cArray* parlistp = nullptr; // created on first need
     cGate* fromgatep = nullptr;
 
     void adoptParListOf(const cChannel& other);

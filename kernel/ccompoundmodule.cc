@@ -4,9 +4,15 @@
 #include "kernel/cgate.h"
 #include "kernel/cmessage.h"
 
-cPolymorphic* cCompoundModule::dup() const { throw new cRuntimeError(this, eCANTDUP); }
+cPolymorphic* cCompoundModule::dup() const
+{
+    throw new cRuntimeError(this, eCANTDUP);
+}
 
-std::string cCompoundModule::info() const { return "id=" + std::to_string(id()); }
+std::string cCompoundModule::info() const
+{
+    return "id=" + std::to_string(id());
+}
 
 void cCompoundModule::arrived(cMessage* msg, int gateId, simtime_t)
 {

@@ -36,8 +36,7 @@ public:
     virtual std::string getLocation(const char* section1, const char* section2, const char* key) = 0;
     virtual std::string getLocation(const char* section, const char* key) = 0;
 
-    virtual bool getAsBool2(const char* section1, const char* section2, const char* key,
-                            bool defaultValue = false) = 0;
+    virtual bool getAsBool2(const char* section1, const char* section2, const char* key, bool defaultValue = false) = 0;
     virtual long getAsInt2(const char* section1, const char* section2, const char* key, long defaultValue = 0) = 0;
     virtual double getAsDouble2(const char* section1, const char* section2, const char* key,
                                 double defaultValue = 0.0) = 0;

@@ -44,7 +44,7 @@ cDefaultList::~cDefaultList() noexcept(false)
     else {
         for (int i = 0; i < count;) {
             if (dynamic_cast<cWatchBase*>(vect[i])) {
-                delete vect[i];  // removes itself: examine the same position again
+                delete vect[i]; // removes itself: examine the same position again
                 continue;
             }
             ev.undisposedObject(vect[i]);
@@ -85,7 +85,10 @@ void cDefaultList::removeEntry(cObject* obj)
     vect[count] = nullptr;
 }
 
-void cDefaultList::ownedObjectDeleted(cObject* obj) { removeEntry(obj); }
+void cDefaultList::ownedObjectDeleted(cObject* obj)
+{
+    removeEntry(obj);
+}
 
 void cDefaultList::yieldOwnership(cObject* obj, cObject* newowner)
 {
@@ -114,7 +117,10 @@ void cDefaultList::takeAllObjectsFrom(cDefaultList& other)
         take(other.vect[0]);
 }
 
-std::string cDefaultList::info() const { return "n=" + std::to_string(count); }
+std::string cDefaultList::info() const
+{
+    return "n=" + std::to_string(count);
+}
 
 void cDefaultList::netPack(cCommBuffer* buffer)
 {

@@ -20,33 +20,72 @@ uint32_t low32Bits(double a)
     return (uint32_t)r;
 }
 
-bool nonZero(double a) { return a != 0; }  // NaN counts as non-zero
+bool nonZero(double a)
+{
+    return a != 0;
+} // NaN counts as non-zero
 
-double min(double a, double b) { return a < b ? a : b; }
+double min(double a, double b)
+{
+    return a < b ? a : b;
+}
 
-double max(double a, double b) { return a < b ? b : a; }
+double max(double a, double b)
+{
+    return a < b ? b : a;
+}
 
-double bool_and(double a, double b) { return nonZero(a) && nonZero(b); }
+double bool_and(double a, double b)
+{
+    return nonZero(a) && nonZero(b);
+}
 
-double bool_or(double a, double b) { return nonZero(a) || nonZero(b); }
+double bool_or(double a, double b)
+{
+    return nonZero(a) || nonZero(b);
+}
 
-double bool_xor(double a, double b) { return nonZero(a) != nonZero(b); }
+double bool_xor(double a, double b)
+{
+    return nonZero(a) != nonZero(b);
+}
 
-double bool_not(double a) { return !nonZero(a); }
+double bool_not(double a)
+{
+    return !nonZero(a);
+}
 
-double bin_and(double a, double b) { return low32Bits(a) & low32Bits(b); }
+double bin_and(double a, double b)
+{
+    return low32Bits(a) & low32Bits(b);
+}
 
-double bin_or(double a, double b) { return low32Bits(a) | low32Bits(b); }
+double bin_or(double a, double b)
+{
+    return low32Bits(a) | low32Bits(b);
+}
 
-double bin_xor(double a, double b) { return low32Bits(a) ^ low32Bits(b); }
+double bin_xor(double a, double b)
+{
+    return low32Bits(a) ^ low32Bits(b);
+}
 
-double bin_compl(double a) { return (uint32_t)~low32Bits(a); }
+double bin_compl(double a)
+{
+    return (uint32_t)~low32Bits(a);
+}
 
-double shift_left(double a, double b) { return (uint32_t)(low32Bits(a) << (low32Bits(b) & 31)); }
+double shift_left(double a, double b)
+{
+    return (uint32_t)(low32Bits(a) << (low32Bits(b) & 31));
+}
 
-double shift_right(double a, double b) { return low32Bits(a) >> (low32Bits(b) & 31); }
+double shift_right(double a, double b)
+{
+    return low32Bits(a) >> (low32Bits(b) & 31);
+}
 
-}  // namespace
+} // namespace
 
 Register_Function(min, 2);
 Register_Function(max, 2);

@@ -33,7 +33,7 @@ void checkConnectable(cGate* from, cGate* to)
         throw new cRuntimeError("connect(): gate %s already connected", to->fullPath().c_str());
 }
 
-}  // namespace
+} // namespace
 
 cGate::cGate(const char* name, char type) : cObject(name), gatetype(type) {}
 
@@ -55,9 +55,15 @@ cGate::~cGate() noexcept(false)
     delete[] fullname;
 }
 
-cGate& cGate::operator=(const cGate&) { throw new cRuntimeError(this, eCANTDUP); }
+cGate& cGate::operator=(const cGate&)
+{
+    throw new cRuntimeError(this, eCANTDUP);
+}
 
-cPolymorphic* cGate::dup() const { throw new cRuntimeError(this, eCANTDUP); }
+cPolymorphic* cGate::dup() const
+{
+    throw new cRuntimeError(this, eCANTDUP);
+}
 
 void cGate::dropFullName()
 {
@@ -214,9 +220,15 @@ bool cGate::routeContains(cModule* mod, int gateId) const
     return false;
 }
 
-bool cGate::isConnectedOutside() const { return gatetype == 'O' ? togatep != nullptr : fromgatep != nullptr; }
+bool cGate::isConnectedOutside() const
+{
+    return gatetype == 'O' ? togatep != nullptr : fromgatep != nullptr;
+}
 
-bool cGate::isConnectedInside() const { return gatetype == 'O' ? fromgatep != nullptr : togatep != nullptr; }
+bool cGate::isConnectedInside() const
+{
+    return gatetype == 'O' ? fromgatep != nullptr : togatep != nullptr;
+}
 
 bool cGate::isConnected() const
 {
@@ -264,11 +276,20 @@ cBasicChannel* cGate::basicChannel(const char* caller)
     return ch;
 }
 
-void cGate::setDelay(cPar* p) { basicChannel("setDelay()")->setDelay(p); }
+void cGate::setDelay(cPar* p)
+{
+    basicChannel("setDelay()")->setDelay(p);
+}
 
-void cGate::setError(cPar* p) { basicChannel("setError()")->setError(p); }
+void cGate::setError(cPar* p)
+{
+    basicChannel("setError()")->setError(p);
+}
 
-void cGate::setDataRate(cPar* p) { basicChannel("setDataRate()")->setDatarate(p); }
+void cGate::setDataRate(cPar* p)
+{
+    basicChannel("setDataRate()")->setDatarate(p);
+}
 
 namespace {
 
@@ -281,13 +302,22 @@ cPar* basicChannelPar(cChannel* channel, const char* parname)
     return k < 0 ? nullptr : &ch->par(k);
 }
 
-}  // namespace
+} // namespace
 
-cPar* cGate::delay() const { return basicChannelPar(channelp, "delay"); }
+cPar* cGate::delay() const
+{
+    return basicChannelPar(channelp, "delay");
+}
 
-cPar* cGate::error() const { return basicChannelPar(channelp, "error"); }
+cPar* cGate::error() const
+{
+    return basicChannelPar(channelp, "error");
+}
 
-cPar* cGate::datarate() const { return basicChannelPar(channelp, "datarate"); }
+cPar* cGate::datarate() const
+{
+    return basicChannelPar(channelp, "datarate");
+}
 
 bool cGate::isBusy() const
 {
@@ -310,7 +340,10 @@ cDisplayString& cGate::displayString()
     return *dispstr;
 }
 
-void cGate::setDisplayString(const char* text, bool) { displayString().parse(text); }
+void cGate::setDisplayString(const char* text, bool)
+{
+    displayString().parse(text);
+}
 
 bool cGate::deliver(cMessage* msg, simtime_t t)
 {
@@ -329,8 +362,8 @@ void connect(cModule* fromModule, int fromGateId, cChannelType* channelType, cMo
     from->setLink(channelType);
 }
 
-void connect(cModule* fromModule, int fromGateId, cPar* delayPar, cPar* errorPar, cPar* dataratePar,
-             cModule* toModule, int toGateId)
+void connect(cModule* fromModule, int fromGateId, cPar* delayPar, cPar* errorPar, cPar* dataratePar, cModule* toModule,
+             int toGateId)
 {
     cGate* from = gateOf(fromModule, fromGateId);
     cGate* to = gateOf(toModule, toGateId);

@@ -23,9 +23,9 @@ class cPar;
 class cGate : public cObject {
     friend class cModule;
 
-    mutable char* fullname = nullptr;  // name[index], built when first asked for
+    mutable char* fullname = nullptr; // name[index], built when first asked for
     int idx = 0;
-    int vectsize = -1;  // -1 scalar, 0 placeholder of a zero-size vector, else the vector size
+    int vectsize = -1; // -1 scalar, 0 placeholder of a zero-size vector, else the vector size
     char gatetype;
     cChannel* channelp = nullptr;
     cModule* omodp = nullptr;
@@ -113,7 +113,7 @@ public:
 // Link the gate fromGateId of fromModule to the gate toGateId of toModule: with a channel made by
 // the channel type, or with a cBasicChannel carrying the three parameters (any may be null).
 void connect(cModule* fromModule, int fromGateId, cChannelType* channelType, cModule* toModule, int toGateId);
-void connect(cModule* fromModule, int fromGateId, cPar* delayPar, cPar* errorPar, cPar* dataratePar,
-             cModule* toModule, int toGateId);
+void connect(cModule* fromModule, int fromGateId, cPar* delayPar, cPar* errorPar, cPar* dataratePar, cModule* toModule,
+             int toGateId);
 
 #endif

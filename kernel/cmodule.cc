@@ -20,7 +20,10 @@ const cModule* cModule::lastmodulefullpathmod = nullptr;
 
 namespace {
 
-const char* orEmpty(const char* s) { return s ? s : ""; }
+const char* orEmpty(const char* s)
+{
+    return s ? s : "";
+}
 
 // Parses a vector index: decimal digits only, within the range of int.
 bool parseIndex(const std::string& digits, int& index)
@@ -34,7 +37,7 @@ bool parseIndex(const std::string& digits, int& index)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // FNV-1a.
 size_t cModule::NameHash::operator()(const char* s) const
@@ -51,8 +54,7 @@ cModule::cModule(const char* name) : cDefaultList(name), gatev("gates", 0, 2), p
     take(&paramv);
 }
 
-cModule::cModule(const cModule& other)
-    : cDefaultList(other.name()), gatev("gates", 0, 2), paramv("parameters", 0, 2)
+cModule::cModule(const cModule& other) : cDefaultList(other.name()), gatev("gates", 0, 2), paramv("parameters", 0, 2)
 {
     throw new cRuntimeError(this, eCANTDUP);
 }
@@ -201,9 +203,15 @@ std::string cModule::fullPath() const
     return lastmodulefullpath;
 }
 
-cModule* cModule::parentModule() const { return dynamic_cast<cModule*>(owner()); }
+cModule* cModule::parentModule() const
+{
+    return dynamic_cast<cModule*>(owner());
+}
 
-bool cModule::isSimple() const { return dynamic_cast<const cSimpleModule*>(this) != nullptr; }
+bool cModule::isSimple() const
+{
+    return dynamic_cast<const cSimpleModule*>(this) != nullptr;
+}
 
 //--- submodules ---
 
@@ -278,7 +286,10 @@ cModule* cModule::moduleByRelativePath(const char* path) const
 
 //--- gates ---
 
-cGate* cModule::createGateObject(const char* gatename, char type) { return new cGate(gatename, type); }
+cGate* cModule::createGateObject(const char* gatename, char type)
+{
+    return new cGate(gatename, type);
+}
 
 cGate* cModule::newGate(const char* gatename, char type)
 {
@@ -503,7 +514,10 @@ void cModule::setRNGMap(short size, int* map)
     rngmapsize = size;
 }
 
-cRNG* cModule::rng(int k) const { return ev.rng(mapRNG(k)); }
+cRNG* cModule::rng(int k) const
+{
+    return ev.rng(mapRNG(k));
+}
 
 //--- display strings ---
 
@@ -525,9 +539,15 @@ cDisplayString& cModule::backgroundDisplayString()
     return *bgdispstr;
 }
 
-void cModule::setDisplayString(const char* text, bool) { displayString().parse(text); }
+void cModule::setDisplayString(const char* text, bool)
+{
+    displayString().parse(text);
+}
 
-void cModule::setBackgroundDisplayString(const char* text, bool) { backgroundDisplayString().parse(text); }
+void cModule::setBackgroundDisplayString(const char* text, bool)
+{
+    backgroundDisplayString().parse(text);
+}
 
 void cModule::setDisplayString(int type, const char* text, bool immediate)
 {
@@ -552,7 +572,10 @@ const char* cModule::displayString(int type)
     throw new cRuntimeError(this, "displayString(): type %d out of range", type);
 }
 
-void cModule::bubble(const char* text) { ev.bubble(this, text); }
+void cModule::bubble(const char* text)
+{
+    ev.bubble(this, text);
+}
 
 //--- run passes ---
 

@@ -45,7 +45,7 @@ class cModule : public cDefaultList {
     };
     typedef std::unordered_map<const char*, int, NameHash, NameEqual> GateNameIndex;
 
-    char* fullname = nullptr;  // name[index] while in a module vector
+    char* fullname = nullptr; // name[index] while in a module vector
     cModuleType* moduletype = nullptr;
     int32_t mod_id = -1;
     cModule* prevp = nullptr;

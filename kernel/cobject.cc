@@ -24,7 +24,10 @@ void cObject::insertIntoDefaultOwner()
     defaultowner->doInsert(this);
 }
 
-cObject::cObject() : namestore{}, ownerp(nullptr), ownerindex(0) { insertIntoDefaultOwner(); }
+cObject::cObject() : namestore{}, ownerp(nullptr), ownerindex(0)
+{
+    insertIntoDefaultOwner();
+}
 
 cObject::cObject(const char* name) : namestore{}, ownerp(nullptr), ownerindex(0)
 {
@@ -46,7 +49,7 @@ cObject::~cObject() noexcept(false)
             ownerp->ownedObjectDeleted(this);
         }
         catch (cException* e) {
-            refusal = e;  // a hard owner refused; it has already forgotten this object
+            refusal = e; // a hard owner refused; it has already forgotten this object
         }
     }
     ev.objectDeleted(this);
@@ -88,9 +91,15 @@ void cObject::setName(const char* s)
     }
 }
 
-bool cObject::isName(const char* s) const { return s && zrx_strcmp(name(), s) == 0; }
+bool cObject::isName(const char* s) const
+{
+    return s && zrx_strcmp(name(), s) == 0;
+}
 
-int cObject::cmpbyname(cObject* a, cObject* b) { return zrx_strcmp(a->name(), b->name()); }
+int cObject::cmpbyname(cObject* a, cObject* b)
+{
+    return zrx_strcmp(a->name(), b->name());
+}
 
 const char* cObject::composeFullPath(const cObject* parent, const char* name, char* buf, int bufsize)
 {
@@ -115,9 +124,15 @@ const char* cObject::composeFullPath(const cObject* parent, const char* name, ch
     return buf;
 }
 
-const char* cObject::fullPath(char* buf, int bufsize) const { return composeFullPath(ownerp, fullName(), buf, bufsize); }
+const char* cObject::fullPath(char* buf, int bufsize) const
+{
+    return composeFullPath(ownerp, fullName(), buf, bufsize);
+}
 
-std::string cObject::fullPath() const { return fullPath(fullpathbuf, sizeof(fullpathbuf)); }
+std::string cObject::fullPath() const
+{
+    return fullPath(fullpathbuf, sizeof(fullpathbuf));
+}
 
 void cObject::take(cObject* obj)
 {
@@ -170,9 +185,15 @@ void cObject::removeFromOwnershipTree()
     ownerp = nullptr;
 }
 
-void cObject::copyNotSupported() const { throw new cRuntimeError(this, eCANTCOPY); }
+void cObject::copyNotSupported() const
+{
+    throw new cRuntimeError(this, eCANTCOPY);
+}
 
-void cObject::setDefaultOwner(cDefaultList* list) { defaultowner = list; }
+void cObject::setDefaultOwner(cDefaultList* list)
+{
+    defaultowner = list;
+}
 
 void cObject::writeTo(std::ostream& os)
 {
@@ -189,7 +210,10 @@ void cObject::writeContents(std::ostream& os)
     v.processChildrenOf(this);
 }
 
-void cObject::netPack(cCommBuffer* buffer) { buffer->pack(name()); }
+void cObject::netPack(cCommBuffer* buffer)
+{
+    buffer->pack(name());
+}
 
 void cObject::netUnpack(cCommBuffer* buffer)
 {

@@ -6,11 +6,20 @@
 #include "kernel/cstruct.h"
 #include "kernel/zrxutil.h"
 
-cStructDescriptor* cPolymorphic::createDescriptor() { return cStructDescriptor::createDescriptorFor(className(), this); }
+cStructDescriptor* cPolymorphic::createDescriptor()
+{
+    return cStructDescriptor::createDescriptorFor(className(), this);
+}
 
-const char* cPolymorphic::className() const { return zrx_cleantypename(typeid(*this)); }
+const char* cPolymorphic::className() const
+{
+    return zrx_cleantypename(typeid(*this));
+}
 
-void cPolymorphic::info(char* buf) { zrx_strprettytrunc(buf, info().c_str(), 500); }
+void cPolymorphic::info(char* buf)
+{
+    zrx_strprettytrunc(buf, info().c_str(), 500);
+}
 
 cPolymorphic* cPolymorphic::dup() const
 {

@@ -20,7 +20,10 @@ cQueue::cQueue(const cQueue& other)
     copyFrom(other);
 }
 
-cQueue::~cQueue() noexcept(false) { cQueue::clear(); }
+cQueue::~cQueue() noexcept(false)
+{
+    cQueue::clear();
+}
 
 cQueue& cQueue::operator=(const cQueue& other)
 {
@@ -32,7 +35,7 @@ cQueue& cQueue::operator=(const cQueue& other)
 // The copies are made before anything changes, so a failing dup() leaves this queue as it was.
 void cQueue::copyFrom(const cQueue& other)
 {
-    std::vector<std::pair<cObject*, bool>> copies;  // tail first; true for a duplicate
+    std::vector<std::pair<cObject*, bool>> copies; // tail first; true for a duplicate
     try {
         for (QElem* e = other.tailp; e; e = e->prev) {
             bool owned = e->obj->owner() == &other;
@@ -97,9 +100,15 @@ cQueue::QElem* cQueue::find_qelem(cObject* obj) const
     return nullptr;
 }
 
-void cQueue::insbefore_qelem(QElem* e, cObject* obj) { link(new QElem{obj, e ? e->prev : tailp, e}); }
+void cQueue::insbefore_qelem(QElem* e, cObject* obj)
+{
+    link(new QElem{obj, e ? e->prev : tailp, e});
+}
 
-void cQueue::insafter_qelem(QElem* e, cObject* obj) { link(new QElem{obj, e, e ? e->next : headp}); }
+void cQueue::insafter_qelem(QElem* e, cObject* obj)
+{
+    link(new QElem{obj, e, e ? e->next : headp});
+}
 
 cObject* cQueue::remove_qelem(QElem* e)
 {

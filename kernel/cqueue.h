@@ -20,8 +20,8 @@ public:
 
     struct QElem {
         cObject* obj;
-        QElem* prev;  // toward the head
-        QElem* next;  // toward the tail
+        QElem* prev; // toward the head
+        QElem* next; // toward the tail
     };
 
 private:

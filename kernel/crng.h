@@ -17,8 +17,8 @@ public:
     cRNG(const cRNG& other) = default;
     cRNG& operator=(const cRNG& other) = default;
 
-    virtual void initialize(int runNumber, int generatorIndex, int generatorCount, int partitionId,
-                            int partitionCount, cConfiguration* config) = 0;
+    virtual void initialize(int runNumber, int generatorIndex, int generatorCount, int partitionId, int partitionCount,
+                            cConfiguration* config) = 0;
     virtual void selfTest() = 0;
     virtual unsigned long numbersDrawn() const { return numDrawn; }
     virtual unsigned long intRand(unsigned long n) = 0;

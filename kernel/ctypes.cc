@@ -4,8 +4,8 @@
 #include <string>
 
 #include "kernel/cchannel.h"
-#include "kernel/cenum.h"
 #include "kernel/ccontextswitcher.h"
+#include "kernel/cenum.h"
 #include "kernel/cenvir.h"
 #include "kernel/cmodule.h"
 #include "kernel/cpar.h"
@@ -13,9 +13,15 @@
 
 namespace {
 
-const char* orEmpty(const char* s) { return s ? s : ""; }
+const char* orEmpty(const char* s)
+{
+    return s ? s : "";
+}
 
-bool hasLetter(const char* types, char c) { return types && c && strchr(types, c); }
+bool hasLetter(const char* types, char c)
+{
+    return types && c && strchr(types, c);
+}
 
 // Allowed-type texts compared as sets of letters; a missing text matches only a missing one.
 bool sameLetters(const char* a, const char* b)
@@ -33,8 +39,7 @@ bool sameLetters(const char* a, const char* b)
 
 [[noreturn]] void inconsistentCount(const char* iface, const char* what)
 {
-    throw new cRuntimeError("Inconsistent module interfaces (Interface..End) for `%s': %s does not match", iface,
-                            what);
+    throw new cRuntimeError("Inconsistent module interfaces (Interface..End) for `%s': %s does not match", iface, what);
 }
 
 [[noreturn]] void inconsistentItem(const char* iface, const char* what, const char* item, int id)
@@ -44,15 +49,17 @@ bool sameLetters(const char* a, const char* b)
 }
 
 // The first object of that name in a list, if it is a T.
-template <class T>
-T* findIn(cSingleton<cArray>& list, const char* name)
+template <class T> T* findIn(cSingleton<cArray>& list, const char* name)
 {
     if (!name)
         return nullptr;
     return dynamic_cast<T*>(list.instance()->get(name));
 }
 
-cClassRegister* findClass(const char* classname) { return findIn<cClassRegister>(classes, classname); }
+cClassRegister* findClass(const char* classname)
+{
+    return findIn<cClassRegister>(classes, classname);
+}
 
 // A link parameter made by its factory, if there is one and it makes one.
 void addLinkPar(cBasicChannel* channel, ParCreateFunc factory, const char* parname)
@@ -90,7 +97,7 @@ public:
     void restore() { cObject::setDefaultOwner(previous); }
 };
 
-}  // namespace
+} // namespace
 
 //--- cModuleInterface ---
 
@@ -109,14 +116,20 @@ cModuleInterface::cModuleInterface(const cModuleInterface& other) : cObject(othe
     throw new cRuntimeError("cModuleInterface cannot copy itself!");
 }
 
-cModuleInterface::~cModuleInterface() noexcept(false) { destroyedCount++; }
+cModuleInterface::~cModuleInterface() noexcept(false)
+{
+    destroyedCount++;
+}
 
 cModuleInterface& cModuleInterface::operator=(const cModuleInterface&)
 {
     throw new cRuntimeError("cModuleInterface cannot copy itself!");
 }
 
-cPolymorphic* cModuleInterface::dup() const { throw new cRuntimeError("cModuleInterface cannot copy itself!"); }
+cPolymorphic* cModuleInterface::dup() const
+{
+    throw new cRuntimeError("cModuleInterface cannot copy itself!");
+}
 
 void cModuleInterface::setup(const DeclarationItem* items)
 {
@@ -181,11 +194,20 @@ void cModuleInterface::addParamDecl(const char* parname, const char* types)
     decl.types = types;
 }
 
-const char* cModuleInterface::gateName(int k) const { return k >= 0 && k < ngates ? gatev[k].name.data() : nullptr; }
+const char* cModuleInterface::gateName(int k) const
+{
+    return k >= 0 && k < ngates ? gatev[k].name.data() : nullptr;
+}
 
-char cModuleInterface::gateType(int k) const { return k >= 0 && k < ngates ? gatev[k].type : 'I'; }
+char cModuleInterface::gateType(int k) const
+{
+    return k >= 0 && k < ngates ? gatev[k].type : 'I';
+}
 
-bool cModuleInterface::isGateVector(int k) const { return k >= 0 && k < ngates && gatev[k].isvector; }
+bool cModuleInterface::isGateVector(int k) const
+{
+    return k >= 0 && k < ngates && gatev[k].isvector;
+}
 
 int cModuleInterface::findGate(const char* gatename) const
 {
@@ -205,7 +227,10 @@ const char* cModuleInterface::paramType(int k) const
     return k >= 0 && k < nparams ? paramv[k].types.data() : nullptr;
 }
 
-bool cModuleInterface::isParamConst(int k) const { return hasLetter(paramType(k), '#'); }
+bool cModuleInterface::isParamConst(int k) const
+{
+    return hasLetter(paramType(k), '#');
+}
 
 int cModuleInterface::findParam(const char* parname) const
 {
@@ -353,7 +378,10 @@ cModule* cModuleType::create(const char* modname, cModule* parentmod, int vector
     return mod;
 }
 
-void cModuleType::buildInside(cModule* module) { module->buildInside(); }
+void cModuleType::buildInside(cModule* module)
+{
+    module->buildInside();
+}
 
 cModule* cModuleType::createScheduleInit(const char* modname, cModule* parentmod)
 {
@@ -383,7 +411,10 @@ cModuleInterface* cModuleType::moduleInterface()
 
 //--- cNetworkType, cChannelType, cLinkType ---
 
-cNetworkType::cNetworkType(const cNetworkType& other) : cObject(other) { copyNotSupported(); }
+cNetworkType::cNetworkType(const cNetworkType& other) : cObject(other)
+{
+    copyNotSupported();
+}
 
 cNetworkType& cNetworkType::operator=(const cNetworkType&)
 {
@@ -397,8 +428,7 @@ cChannelType& cChannelType::operator=(const cChannelType&)
     return *this;
 }
 
-cLinkType::cLinkType(const char* name, ParCreateFunc delayfunc, ParCreateFunc errorfunc,
-                     ParCreateFunc dataratefunc)
+cLinkType::cLinkType(const char* name, ParCreateFunc delayfunc, ParCreateFunc errorfunc, ParCreateFunc dataratefunc)
     : cChannelType(name), delayfunc(delayfunc), errorfunc(errorfunc), dataratefunc(dataratefunc)
 {
 }
@@ -551,17 +581,35 @@ cPolymorphic* cClassRegister::dup() const
 
 //--- lookups and the class factory ---
 
-cNetworkType* findNetwork(const char* name) { return findIn<cNetworkType>(networks, name); }
+cNetworkType* findNetwork(const char* name)
+{
+    return findIn<cNetworkType>(networks, name);
+}
 
-cModuleType* findModuleType(const char* name) { return findIn<cModuleType>(modtypes, name); }
+cModuleType* findModuleType(const char* name)
+{
+    return findIn<cModuleType>(modtypes, name);
+}
 
-cModuleInterface* findModuleInterface(const char* name) { return findIn<cModuleInterface>(modinterfaces, name); }
+cModuleInterface* findModuleInterface(const char* name)
+{
+    return findIn<cModuleInterface>(modinterfaces, name);
+}
 
-cChannelType* findChannelType(const char* name) { return findIn<cChannelType>(channeltypes, name); }
+cChannelType* findChannelType(const char* name)
+{
+    return findIn<cChannelType>(channeltypes, name);
+}
 
-cLinkType* findLink(const char* name) { return findIn<cLinkType>(channeltypes, name); }
+cLinkType* findLink(const char* name)
+{
+    return findIn<cLinkType>(channeltypes, name);
+}
 
-cEnum* findEnum(const char* name) { return findIn<cEnum>(enums, name); }
+cEnum* findEnum(const char* name)
+{
+    return findIn<cEnum>(enums, name);
+}
 
 cFunctionType* findFunction(const char* name, int argcount)
 {

@@ -43,8 +43,8 @@ public:
     struct DeclarationItem {
         char what;
         const char* name;
-        const char* types;  // parameters
-        char type;          // gates: 'I' or 'O'
+        const char* types; // parameters
+        char type;         // gates: 'I' or 'O'
     };
 
 private:
@@ -58,7 +58,7 @@ private:
         zrx_string types;
     };
 
-    std::vector<GateDecl> gatev;  // its size is the number allocated
+    std::vector<GateDecl> gatev; // its size is the number allocated
     int ngates = 0;
     std::vector<ParamDecl> paramv;
     int nparams = 0;
@@ -108,8 +108,8 @@ public:
 // A module type: creates modules of one class, declared by the module interface of a name.
 class cModuleType : public cObject {
     zrx_string interfacename;
-    cModuleInterface* iface = nullptr;  // cached, not owned
-    uint64_t ifaceGeneration = 0;       // cModuleInterface::destroyedCount when cached
+    cModuleInterface* iface = nullptr; // cached, not owned
+    uint64_t ifaceGeneration = 0;      // cModuleInterface::destroyedCount when cached
     ModuleCreateFunc createfunc;
 
 public:
@@ -229,8 +229,7 @@ cPolymorphic* createOneIfClassIsKnown(const char* classname);
 
 // A new object of a registered class that must derive from T; otherwise the object is deleted
 // and the error names the base ("Class \"x\" is not subclassed from cScheduler").
-template <class T>
-T* createOneChecked(const char* classname)
+template <class T> T* createOneChecked(const char* classname)
 {
     cPolymorphic* obj = createOne(classname);
     T* result = dynamic_cast<T*>(obj);

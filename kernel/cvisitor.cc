@@ -25,7 +25,10 @@ bool cVisitor::processChildrenOf(cObject* obj)
     return true;
 }
 
-void cPrintInfoVisitor::visit(cObject* obj) { os << obj->info() << "\n"; }
+void cPrintInfoVisitor::visit(cObject* obj)
+{
+    os << obj->info() << "\n";
+}
 
 void cChildObjectFinderVisitor::visit(cObject* obj)
 {

@@ -11,7 +11,10 @@ cSingleton<cArray> functions("functions");
 cSingleton<cArray> classes("classes");
 cSingleton<cArray> enums("enums");
 
-ExecuteOnStartup::ExecuteOnStartup(void (*code)()) : code_to_exec(code), next(head) { head = this; }
+ExecuteOnStartup::ExecuteOnStartup(void (*code)()) : code_to_exec(code), next(head)
+{
+    head = this;
+}
 
 ExecuteOnStartup::~ExecuteOnStartup()
 {

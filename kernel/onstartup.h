@@ -32,8 +32,7 @@ public:
 
 // A registration list. Global instances are constant-initialised, so registration code in any
 // translation unit may use them, whatever the order of static construction.
-template <class T>
-class cSingleton {
+template <class T> class cSingleton {
     T* inst;
     const char* tname;
 
@@ -62,49 +61,58 @@ public:
 };
 
 // The kernel's registration lists.
-extern cSingleton<cArray> networks;       // cNetworkType
-extern cSingleton<cArray> modinterfaces;  // cModuleInterface
-extern cSingleton<cArray> modtypes;       // cModuleType
-extern cSingleton<cArray> channeltypes;   // cChannelType, cLinkType
-extern cSingleton<cArray> functions;      // cFunctionType
-extern cSingleton<cArray> classes;        // cClassRegister
-extern cSingleton<cArray> enums;          // cEnum
+extern cSingleton<cArray> networks;      // cNetworkType
+extern cSingleton<cArray> modinterfaces; // cModuleInterface
+extern cSingleton<cArray> modtypes;      // cModuleType
+extern cSingleton<cArray> channeltypes;  // cChannelType, cLinkType
+extern cSingleton<cArray> functions;     // cFunctionType
+extern cSingleton<cArray> classes;       // cClassRegister
+extern cSingleton<cArray> enums;         // cEnum
 
 #define ZRX_CONCAT_(a, b) a##b
 #define ZRX_CONCAT(a, b) ZRX_CONCAT_(a, b)
 #define ZRX_UNIQUE(prefix) ZRX_CONCAT(prefix, __LINE__)
 
 // Runs CODE at start-up. One use per source line.
-#define EXECUTE_ON_STARTUP(CODE)                                                                                      \
-    namespace {                                                                                                       \
-    void ZRX_UNIQUE(zrx_startup_code_)() { CODE; }                                                                    \
-    ExecuteOnStartup ZRX_UNIQUE(zrx_startup_)(ZRX_UNIQUE(zrx_startup_code_));                                         \
+#define EXECUTE_ON_STARTUP(CODE)                                                                                       \
+    namespace {                                                                                                        \
+    void ZRX_UNIQUE(zrx_startup_code_)()                                                                               \
+    {                                                                                                                  \
+        CODE;                                                                                                          \
+    }                                                                                                                  \
+    ExecuteOnStartup ZRX_UNIQUE(zrx_startup_)(ZRX_UNIQUE(zrx_startup_code_));                                          \
     }
 
 // Makes CLASSNAME creatable by name with createOne(); it needs a default constructor.
-#define Register_Class(CLASSNAME)                                                                                     \
-    namespace {                                                                                                       \
-    cPolymorphic* ZRX_CONCAT(zrx_classfactory_, CLASSNAME)() { return new CLASSNAME; }                                \
-    }                                                                                                                 \
-    EXECUTE_ON_STARTUP(                                                                                               \
+#define Register_Class(CLASSNAME)                                                                                      \
+    namespace {                                                                                                        \
+    cPolymorphic* ZRX_CONCAT(zrx_classfactory_, CLASSNAME)()                                                           \
+    {                                                                                                                  \
+        return new CLASSNAME;                                                                                          \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    EXECUTE_ON_STARTUP(                                                                                                \
         classes.instance()->add(new cClassRegister(#CLASSNAME, ZRX_CONCAT(zrx_classfactory_, CLASSNAME))))
 
 // Makes the function NAME, taking ARGCOUNT doubles and returning a double, usable in expressions.
-#define Register_Function(NAME, ARGCOUNT)                                                                             \
+#define Register_Function(NAME, ARGCOUNT)                                                                              \
     EXECUTE_ON_STARTUP(functions.instance()->add(new cFunctionType(#NAME, NAME, ARGCOUNT)))
 
 // Registers the simple module class CLASSNAME as a module type of the same name, declared by the
 // module interface INTERFACENAME (or by the interface named after the class).
-#define Define_Module_Like(CLASSNAME, INTERFACENAME)                                                                  \
-    namespace {                                                                                                       \
-    cModule* ZRX_CONCAT(zrx_modulefactory_, CLASSNAME)() { return new CLASSNAME; }                                    \
-    }                                                                                                                 \
-    EXECUTE_ON_STARTUP(modtypes.instance()->add(                                                                      \
+#define Define_Module_Like(CLASSNAME, INTERFACENAME)                                                                   \
+    namespace {                                                                                                        \
+    cModule* ZRX_CONCAT(zrx_modulefactory_, CLASSNAME)()                                                               \
+    {                                                                                                                  \
+        return new CLASSNAME;                                                                                          \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    EXECUTE_ON_STARTUP(modtypes.instance()->add(                                                                       \
         new cModuleType(#CLASSNAME, #INTERFACENAME, ZRX_CONCAT(zrx_modulefactory_, CLASSNAME))))
 #define Define_Module(CLASSNAME) Define_Module_Like(CLASSNAME, CLASSNAME)
 
 // Registers a module interface from a declaration table (cModuleInterface::DeclarationItem[]).
-#define Register_ModuleInterface(NAME, ITEMS)                                                                         \
+#define Register_ModuleInterface(NAME, ITEMS)                                                                          \
     EXECUTE_ON_STARTUP(modinterfaces.instance()->add(new cModuleInterface(#NAME, ITEMS)))
 
 #endif

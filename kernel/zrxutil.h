@@ -70,8 +70,7 @@ int zrx_sscanf(const char* text, const char* format, ...);
 const char* zrx_cleantypename(const std::type_info& t);
 
 // Down-cast with a type test: raises an error for a null pointer or a wrong dynamic type.
-template <class T, class P>
-T check_and_cast(P* p)
+template <class T, class P> T check_and_cast(P* p)
 {
     typedef typename std::remove_pointer<T>::type Target;
     if (!p)

@@ -162,8 +162,7 @@ void NEDElement::insertChildBefore(NEDElement* where, NEDElement* node)
     }
     // Checked before anything changes: a foreign where would corrupt another element's list.
     if (where->parent != this)
-        throw new NEDException("insertChildBefore(): <%s> is not a child of <%s>", where->getTagName(),
-                               getTagName());
+        throw new NEDException("insertChildBefore(): <%s> is not a child of <%s>", where->getTagName(), getTagName());
     if (node == where)
         return;
     if (node->parent)

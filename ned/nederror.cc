@@ -70,8 +70,7 @@ void NEDInternalError(const char* srcfile, int srcline, const NEDElement* contex
     if (!context)
         fprintf(stderr, "INTERNAL ERROR: %s:%d: %s\n", file, srcline, msg.c_str());
     else if (hasLocation(context))
-        fprintf(stderr, "INTERNAL ERROR: %s:%d: %s: %s\n", file, srcline, context->getSourceLocation(),
-                msg.c_str());
+        fprintf(stderr, "INTERNAL ERROR: %s:%d: %s: %s\n", file, srcline, context->getSourceLocation(), msg.c_str());
     else
         fprintf(stderr, "INTERNAL ERROR: %s:%d: <%s>: %s\n", file, srcline, context->getTagName(), msg.c_str());
     exit(-1);

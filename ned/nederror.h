@@ -28,7 +28,7 @@ bool errorsOccurred();
 void clearErrors();
 
 // Reports an internal inconsistency found at srcfile:srcline and ends the process with status -1.
-[[noreturn]] void NEDInternalError(const char* srcfile, int srcline, const NEDElement* context, const char* format,
-                                   ...) NED_PRINTF_ATTR(4, 5);
+[[noreturn]] void NEDInternalError(const char* srcfile, int srcline, const NEDElement* context, const char* format, ...)
+    NED_PRINTF_ATTR(4, 5);
 
 #endif

@@ -80,11 +80,20 @@ std::vector<std::string> tokenize(const std::string& text, int line)
             if (++i == text.size())
                 fail(line, "unterminated escape");
             switch (text[i]) {
-            case 'n': word += '\n'; break;
-            case 't': word += '\t'; break;
-            case '"': word += '"'; break;
-            case '\\': word += '\\'; break;
-            default: fail(line, std::string("unknown escape \\") + text[i]);
+            case 'n':
+                word += '\n';
+                break;
+            case 't':
+                word += '\t';
+                break;
+            case '"':
+                word += '"';
+                break;
+            case '\\':
+                word += '\\';
+                break;
+            default:
+                fail(line, std::string("unknown escape \\") + text[i]);
             }
         }
         if (i == text.size())
@@ -178,15 +187,18 @@ void parseAttr(Schema& schema, const std::vector<std::string>& words, int line)
     size_t next = 3;
     if (words[2] == "string") {
         attr.kind = Kind::String;
-    } else if (words[2] == "bool") {
+    }
+    else if (words[2] == "bool") {
         attr.kind = Kind::Bool;
-    } else if (words[2] == "enum") {
+    }
+    else if (words[2] == "enum") {
         attr.kind = Kind::Enum;
         if (words.size() < 4 || !findEnum(schema, words[3]))
             fail(line, "enum attribute needs a defined enum name");
         attr.enumName = words[3];
         next = 4;
-    } else {
+    }
+    else {
         fail(line, "unknown attribute kind '" + words[2] + "'");
     }
     if (next < words.size()) {
@@ -275,15 +287,18 @@ std::string memberName(const std::string& name)
 bool isKeyword(const std::string& word)
 {
     static const std::set<std::string> keywords = {
-        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case",
-        "catch", "char", "char16_t", "char32_t", "class", "compl", "const", "constexpr", "const_cast",
-        "continue", "decltype", "default", "delete", "do", "double", "dynamic_cast", "else", "enum",
-        "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline", "int",
-        "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr", "operator", "or",
-        "or_eq", "private", "protected", "public", "register", "reinterpret_cast", "return", "short",
-        "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch", "template", "this",
-        "thread_local", "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned",
-        "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
+        "alignas",   "alignof",  "and",      "and_eq",    "asm",          "auto",          "bitand",
+        "bitor",     "bool",     "break",    "case",      "catch",        "char",          "char16_t",
+        "char32_t",  "class",    "compl",    "const",     "constexpr",    "const_cast",    "continue",
+        "decltype",  "default",  "delete",   "do",        "double",       "dynamic_cast",  "else",
+        "enum",      "explicit", "export",   "extern",    "false",        "float",         "for",
+        "friend",    "goto",     "if",       "inline",    "int",          "long",          "mutable",
+        "namespace", "new",      "noexcept", "not",       "not_eq",       "nullptr",       "operator",
+        "or",        "or_eq",    "private",  "protected", "public",       "register",      "reinterpret_cast",
+        "return",    "short",    "signed",   "sizeof",    "static",       "static_assert", "static_cast",
+        "struct",    "switch",   "template", "this",      "thread_local", "throw",         "true",
+        "try",       "typedef",  "typeid",   "typename",  "union",        "unsigned",      "using",
+        "virtual",   "void",     "volatile", "wchar_t",   "while",        "xor",           "xor_eq"};
     return keywords.count(word) != 0;
 }
 
@@ -302,11 +317,20 @@ std::string literal(const std::string& s)
     std::string out = "\"";
     for (char c : s) {
         switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
         }
     }
     return out + "\"";
@@ -361,9 +385,12 @@ std::string enumValuesArray(const EnumDef& e)
 const char* memberType(Kind kind)
 {
     switch (kind) {
-    case Kind::String: return "std::string";
-    case Kind::Bool: return "bool";
-    case Kind::Enum: return "int";
+    case Kind::String:
+        return "std::string";
+    case Kind::Bool:
+        return "bool";
+    case Kind::Enum:
+        return "int";
     }
     return "";
 }

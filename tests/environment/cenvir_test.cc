@@ -17,12 +17,12 @@ TEST(ArgList, OptionMatching)
     const char* argv[] = {"zorvane", "-fmy.ini", "-F", "second.ini", "-f", "-Help", "-r", "3", "-l", "x"};
     ArgList args(10, const_cast<char**>(argv));
     EXPECT_TRUE(args.argGiven('f'));
-    EXPECT_TRUE(args.argGiven('h'));  // "-Help" counts by its second character
+    EXPECT_TRUE(args.argGiven('h')); // "-Help" counts by its second character
     EXPECT_FALSE(args.argGiven('u'));
     EXPECT_STREQ(args.argValue('f', 0), "my.ini");
     EXPECT_STREQ(args.argValue('f', 1), "second.ini");
-    EXPECT_EQ(args.argValue('f', 2), nullptr);  // followed by an option
-    EXPECT_EQ(args.argValue('f', 3), nullptr);  // no such occurrence
+    EXPECT_EQ(args.argValue('f', 2), nullptr); // followed by an option
+    EXPECT_EQ(args.argValue('f', 3), nullptr); // no such occurrence
     EXPECT_STREQ(args.argValue('h'), "elp");
     EXPECT_STREQ(args.argValue('R'), "3");
     EXPECT_STREQ(args.argValue('l'), "x");
@@ -145,4 +145,4 @@ TEST(TZorvaApp, ErrorDisplayAndGeneratorRange)
     }
 }
 
-}  // namespace
+} // namespace

@@ -50,7 +50,7 @@ TEST(cArrayStorage, SlotReuseAndGrowthByDelta)
 
     Released r;
     r.objs.push_back(arr.remove(1));
-    EXPECT_EQ(arr.add(new cObject("D")), 1);  // the hole is filled before the end
+    EXPECT_EQ(arr.add(new cObject("D")), 1); // the hole is filled before the end
     EXPECT_EQ(slotNames(arr), (std::vector<std::string>{"A", "D", "C"}));
 
     for (int i = 3; i < 10; i++)
@@ -60,7 +60,7 @@ TEST(cArrayStorage, SlotReuseAndGrowthByDelta)
     EXPECT_EQ(arr.capacity(), 20);
     EXPECT_EQ(arr.info(), "size=11");
 
-    cArray tiny("tiny", -5, 0);  // counts as capacity 0 and delta 1
+    cArray tiny("tiny", -5, 0); // counts as capacity 0 and delta 1
     tiny.add(new cObject("a"));
     EXPECT_EQ(tiny.capacity(), 1);
     tiny.add(new cObject("b"));
@@ -76,7 +76,7 @@ TEST(cArrayStorage, AddAtGrowsToPositionPlusDelta)
     // Slots below stay free, lowest first.
     EXPECT_EQ(arr.add(new cObject("a")), 0);
     EXPECT_EQ(arr.addAt(1, new cObject("b")), 1);
-    EXPECT_EQ(arr.add(new cObject("c")), 2);  // addAt at first free advanced it
+    EXPECT_EQ(arr.add(new cObject("c")), 2); // addAt at first free advanced it
 }
 
 TEST(cArrayStorage, InsertionErrorsChangeNothing)
@@ -122,13 +122,13 @@ TEST(cArrayStorage, RemovingEverythingEmptiesTheArray)
     EXPECT_EQ(arr.remove("C"), c);
     EXPECT_EQ(arr.items(), 2);
     EXPECT_EQ(arr.remove(a), a);
-    EXPECT_EQ(arr.items(), 2);  // B still occupies slot 1
+    EXPECT_EQ(arr.items(), 2); // B still occupies slot 1
     EXPECT_EQ(arr.remove(1), b);
     r.objs = {a, b, c};
     EXPECT_EQ(arr.items(), 0);
     EXPECT_EQ(arr.info(), "empty");
     for (cObject* o : r.objs)
-        EXPECT_EQ(o->owner(), &defaultList);  // removed objects are dropped
+        EXPECT_EQ(o->owner(), &defaultList); // removed objects are dropped
 
     EXPECT_EQ(arr.remove(0), nullptr);
     EXPECT_EQ(arr.remove(-1), nullptr);
@@ -161,7 +161,7 @@ TEST(cArrayLookup, FirstMatchWinsAndFreeSlotsAreAbsent)
     EXPECT_EQ(arr.get("twin"), second);
     EXPECT_FALSE(arr.exist(1));
     EXPECT_EQ(arr.get(1), nullptr);
-    EXPECT_EQ(arr.get(3), nullptr);  // within the capacity but beyond last used
+    EXPECT_EQ(arr.get(3), nullptr); // within the capacity but beyond last used
     EXPECT_TRUE(arr.exist(2));
 }
 
@@ -176,12 +176,12 @@ TEST(cArrayOwnership, NotOwnedObjectsAreSharedNotDroppedNorDeleted)
         arr.add(shared);
         EXPECT_EQ(shared->owner(), &list);
         EXPECT_EQ(arr.remove(shared), shared);
-        EXPECT_EQ(shared->owner(), &list);  // not dropped to the default owner
+        EXPECT_EQ(shared->owner(), &list); // not dropped to the default owner
         arr.add(shared);
         arr.clear();
         EXPECT_EQ(arr.items(), 0);
     }
-    EXPECT_TRUE(list.defaultListContains(shared));  // neither clear() nor the destructor deleted it
+    EXPECT_TRUE(list.defaultListContains(shared)); // neither clear() nor the destructor deleted it
     delete shared;
 }
 
@@ -196,7 +196,7 @@ TEST(cArrayOwnership, SetReplacesByName)
     EXPECT_EQ(arr.set(newb), 1);
     EXPECT_EQ(arr.get(1), newb);
     EXPECT_EQ(newb->owner(), &arr);
-    EXPECT_EQ(cObject::liveObjectCount(), live);  // the old "b" was deleted
+    EXPECT_EQ(cObject::liveObjectCount(), live); // the old "b" was deleted
 
     // Setting the object stored under its name again keeps it.
     EXPECT_EQ(arr.set(newb), 1);
@@ -204,7 +204,7 @@ TEST(cArrayOwnership, SetReplacesByName)
     EXPECT_STREQ(newb->name(), "b");
     EXPECT_EQ(newb->owner(), &arr);
 
-    EXPECT_EQ(arr.set(new cObject("c")), 2);  // no match: added
+    EXPECT_EQ(arr.set(new cObject("c")), 2); // no match: added
 
     // An old object the array does not own is only forgotten.
     cDefaultList list("list");
@@ -262,7 +262,7 @@ TEST(cArrayOwnership, DeletingAHeldObjectIsRefusedAndForgotten)
     EXPECT_EQ(errorOf([&] { list.take(a); }),
               "(cObject)A is currently in (cArray).arr, it cannot be inserted into (cDefaultList).list");
     EXPECT_EQ(a->owner(), &arr);
-    arr.clear();  // must not touch the deleted objects
+    arr.clear(); // must not touch the deleted objects
     EXPECT_EQ(arr.info(), "empty");
 }
 
@@ -289,7 +289,7 @@ TEST(cArrayCopy, OwnedObjectsAreDuplicatedOthersShared)
     EXPECT_EQ(shared->owner(), &list);
     EXPECT_FALSE(copy->takeOwnership());
     cObject* hole = new cObject("hole");
-    EXPECT_EQ(copy->add(hole), 1);  // first free copied
+    EXPECT_EQ(copy->add(hole), 1); // first free copied
     EXPECT_EQ(copy->remove(1), hole);
     delete hole;
 
@@ -298,7 +298,7 @@ TEST(cArrayCopy, OwnedObjectsAreDuplicatedOthersShared)
     target.add(new cObject("old"));
     int live = cObject::liveObjectCount();
     target = *copy;
-    EXPECT_EQ(cObject::liveObjectCount(), live);  // one deleted, one duplicated
+    EXPECT_EQ(cObject::liveObjectCount(), live); // one deleted, one duplicated
     EXPECT_STREQ(target.name(), "target");
     EXPECT_EQ(slotNames(target), (std::vector<std::string>{"owned", "-", "shared"}));
     selfAssign(target);
@@ -315,7 +315,7 @@ TEST(cArrayCopy, FailedDuplicationLeavesTargetUnchanged)
 {
     cArray src("src");
     src.add(new cObject("fine"));
-    src.add(new cDefaultList("nodup"));  // refuses dup()
+    src.add(new cDefaultList("nodup")); // refuses dup()
     cArray target("target");
     cObject* kept = new cObject("kept");
     target.add(kept);
@@ -323,7 +323,7 @@ TEST(cArrayCopy, FailedDuplicationLeavesTargetUnchanged)
     int live = cObject::liveObjectCount();
     EXPECT_EQ(errorOf([&] { target = src; }),
               "(cDefaultList).src.nodup: Assignment, copying, dup() not supported by this class");
-    EXPECT_EQ(cObject::liveObjectCount(), live);  // the duplicate of "fine" did not survive
+    EXPECT_EQ(cObject::liveObjectCount(), live); // the duplicate of "fine" did not survive
     EXPECT_EQ(target.items(), 1);
     EXPECT_EQ(target.get(0), kept);
 }
@@ -388,7 +388,6 @@ void packArray(TestCommBuffer& buf, int cap, int delta, int ff, int lu, const st
     }
 }
 
-
 TEST(cArrayPacking, RoundTripKeepsSlotsAndTakesObjects)
 {
     PackingSetup p;
@@ -400,7 +399,7 @@ TEST(cArrayPacking, RoundTripKeepsSlotsAndTakesObjects)
     arr.netPack(&buf);
 
     cArray got;
-    got.takeOwnership(false);  // unpacked objects are taken all the same
+    got.takeOwnership(false); // unpacked objects are taken all the same
     got.netUnpack(&buf);
     EXPECT_TRUE(buf.isBufferEmpty());
     EXPECT_STREQ(got.name(), "sent");
@@ -453,14 +452,14 @@ TEST(cArrayPacking, InconsistentCountsAreRejected)
         std::vector<bool> flags;
     };
     const std::vector<Case> cases = {
-        {-1, 10, 0, -1, {}},               // negative capacity
-        {10, 0, 0, -1, {}},                // delta below 1
-        {2, 10, 0, 2, {}},                 // last used beyond the capacity
-        {10, 10, 0, -2, {}},               // last used below -1
-        {10, 10, -1, -1, {}},              // negative first free
-        {10, 10, 3, 1, {}},                // first free beyond last used + 1
-        {10, 10, 0, 1, {true, true}},      // first free names an occupied slot
-        {10, 10, 1, 1, {true, false}},     // last used names a free slot
+        {-1, 10, 0, -1, {}},           // negative capacity
+        {10, 0, 0, -1, {}},            // delta below 1
+        {2, 10, 0, 2, {}},             // last used beyond the capacity
+        {10, 10, 0, -2, {}},           // last used below -1
+        {10, 10, -1, -1, {}},          // negative first free
+        {10, 10, 3, 1, {}},            // first free beyond last used + 1
+        {10, 10, 0, 1, {true, true}},  // first free names an occupied slot
+        {10, 10, 1, 1, {true, false}}, // last used names a free slot
     };
     int live = cObject::liveObjectCount();
     for (size_t i = 0; i < cases.size(); i++) {
@@ -471,7 +470,7 @@ TEST(cArrayPacking, InconsistentCountsAreRejected)
         EXPECT_EQ(errorOf([&] { arr.netUnpack(&b); }), "(cArray)arr: netUnpack(): inconsistent data in buffer") << i;
         EXPECT_STREQ(arr.name(), "arr") << i;
         EXPECT_EQ(arr.items(), 0) << i;
-        EXPECT_EQ(cObject::liveObjectCount(), live + 1) << i;  // only arr: objects read were deleted
+        EXPECT_EQ(cObject::liveObjectCount(), live + 1) << i; // only arr: objects read were deleted
     }
 }
 
@@ -488,4 +487,4 @@ TEST(cArrayPacking, HugeCountFailsWhenTheDataRunsOut)
     EXPECT_EQ(arr.capacity(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ TEST(cBagStorage, AddFindRemoveAndReuse)
     EXPECT_EQ(bag.info(), "empty");
     int seven = 7, eight = 8;
     EXPECT_EQ(bag.add(&seven), 0);
-    EXPECT_EQ(bag.add(&seven), 1);  // equal items are stored twice
+    EXPECT_EQ(bag.add(&seven), 1); // equal items are stored twice
     EXPECT_EQ(bag.add(&eight), 2);
     EXPECT_EQ(bag.find(&seven), 0);
     EXPECT_EQ(bag.find(&eight), 2);
@@ -63,7 +63,7 @@ TEST(cBagStorage, AddFindRemoveAndReuse)
     EXPECT_EQ(contents(bag), (std::vector<int>{9, 7, 8}));
 
     bag.remove(1);
-    bag.remove(2);  // last used moves down past the free slot 1
+    bag.remove(2); // last used moves down past the free slot 1
     EXPECT_EQ(bag.items(), 1);
     bag.remove(0);
     EXPECT_EQ(bag.info(), "empty");
@@ -103,10 +103,10 @@ TEST(cBagStorage, AddAtOverwritesAndKeepsLowestFreeSlot)
     EXPECT_EQ(contents(bag), (std::vector<int>{1, 2, -1, -1, 5}));
     int w = 6;
     EXPECT_EQ(bag.add(&w), 2);
-    EXPECT_EQ(bag.addAt(3, &w), 3);  // addAt at first free advances it past slot 4
+    EXPECT_EQ(bag.addAt(3, &w), 3); // addAt at first free advances it past slot 4
     EXPECT_EQ(bag.add(&w), 5);
     v = 9;
-    EXPECT_EQ(bag.addAt(0, &v), 0);  // a used slot is overwritten
+    EXPECT_EQ(bag.addAt(0, &v), 0); // a used slot is overwritten
     EXPECT_EQ(contents(bag), (std::vector<int>{9, 2, 6, 6, 5, 6}));
 
     EXPECT_EQ(errorOf([&] { bag.addAt(-1, &v); }), "(cBag)bag: addAt(): negative position -1");
@@ -120,9 +120,9 @@ TEST(cBagStorage, ItemFromTheBagItselfSurvivesGrowth)
 {
     cBag bag = bagOf("bag", {11, 22, 33, 44, 55});
     ASSERT_EQ(bag.capacity(), 5);
-    EXPECT_EQ(bag.add(bag.get(1)), 5);  // the storage moves while the item is read from it
+    EXPECT_EQ(bag.add(bag.get(1)), 5); // the storage moves while the item is read from it
     EXPECT_EQ(bag.addAt(12, bag.get(3)), 12);
-    EXPECT_EQ(bag.addAt(2, bag.get(2)), 2);  // onto itself
+    EXPECT_EQ(bag.addAt(2, bag.get(2)), 2); // onto itself
     EXPECT_EQ(intAt(bag, 5), 22);
     EXPECT_EQ(intAt(bag, 12), 44);
     EXPECT_EQ(intAt(bag, 2), 33);
@@ -130,7 +130,7 @@ TEST(cBagStorage, ItemFromTheBagItselfSurvivesGrowth)
 
 TEST(cBagStorage, SetupClampsAndClearFreesStorage)
 {
-    cBag bag("bag", 0, -3, 0);  // element size 1, capacity 0, delta 1
+    cBag bag("bag", 0, -3, 0); // element size 1, capacity 0, delta 1
     EXPECT_EQ(bag.elementSize(), 1);
     EXPECT_EQ(bag.capacity(), 0);
     char c = 'x';
@@ -162,7 +162,7 @@ TEST(cBagCopy, CopiesAreIndependent)
     int v = 42;
     bag.addAt(0, &v);
     EXPECT_EQ(contents(*copy), (std::vector<int>{1, -1, 3}));
-    EXPECT_EQ(copy->add(&v), 1);  // first free copied
+    EXPECT_EQ(copy->add(&v), 1); // first free copied
     EXPECT_EQ(copy->capacity(), bag.capacity());
 
     cBag target("target", 2);
@@ -186,7 +186,7 @@ void packBag(TestCommBuffer& buf, int esize, int cap, int delta, int lu, int ff,
 
 TEST(cBagPacking, RoundTripOfSmallAndLargeBags)
 {
-    for (int count : {0, 3, 2000}) {  // 2000 items span several pieces of storage
+    for (int count : {0, 3, 2000}) { // 2000 items span several pieces of storage
         cBag bag("sent", sizeof(int), 0, 7);
         for (int i = 0; i < count; i++)
             bag.add(&i);
@@ -220,7 +220,7 @@ TEST(cBagPacking, UnpackIntoNonEmptyBagIsRefused)
 
 TEST(cBagPacking, CorruptCountsFailWithoutChanges)
 {
-    const std::vector<char> twoUsed = {1, 0, 0, 1, 0, 0};  // element size 2, capacity 2
+    const std::vector<char> twoUsed = {1, 0, 0, 1, 0, 0}; // element size 2, capacity 2
     struct Case {
         int esize, cap, delta, lu, ff;
         std::vector<char> bytes;
@@ -228,15 +228,15 @@ TEST(cBagPacking, CorruptCountsFailWithoutChanges)
     };
     const char* inconsistent = "(cBag)bag: netUnpack(): inconsistent data in buffer";
     const std::vector<Case> cases = {
-        {0, 2, 1, -1, 0, {}, inconsistent},        // element size below 1
-        {2, -1, 1, -1, 0, {}, inconsistent},       // negative capacity
-        {2, 2, 0, -1, 0, {}, inconsistent},        // delta below 1
-        {2, 2, 1, 2, 0, {}, inconsistent},         // last used beyond the capacity
-        {2, 2, 1, -2, 0, {}, inconsistent},        // last used below -1
-        {2, 2, 1, 0, 2, {}, inconsistent},         // first free beyond last used + 1
-        {2, 2, 1, 1, -1, {}, inconsistent},        // negative first free
-        {2, 2, 1, 1, 0, twoUsed, inconsistent},    // first free names a used slot
-        {2, 3, 1, 2, 3, {1, 0, 0, 1, 0, 0, 0, 0, 0}, inconsistent},  // last used names a free slot
+        {0, 2, 1, -1, 0, {}, inconsistent},                         // element size below 1
+        {2, -1, 1, -1, 0, {}, inconsistent},                        // negative capacity
+        {2, 2, 0, -1, 0, {}, inconsistent},                         // delta below 1
+        {2, 2, 1, 2, 0, {}, inconsistent},                          // last used beyond the capacity
+        {2, 2, 1, -2, 0, {}, inconsistent},                         // last used below -1
+        {2, 2, 1, 0, 2, {}, inconsistent},                          // first free beyond last used + 1
+        {2, 2, 1, 1, -1, {}, inconsistent},                         // negative first free
+        {2, 2, 1, 1, 0, twoUsed, inconsistent},                     // first free names a used slot
+        {2, 3, 1, 2, 3, {1, 0, 0, 1, 0, 0, 0, 0, 0}, inconsistent}, // last used names a free slot
         // A capacity far beyond the bytes that follow.
         {2, INT_MAX, 1, 0, 1, twoUsed, "TestCommBuffer: read past end of buffer"},
         {INT_MAX, INT_MAX, 1, -1, 0, {}, "TestCommBuffer: read past end of buffer"},
@@ -253,4 +253,4 @@ TEST(cBagPacking, CorruptCountsFailWithoutChanges)
     }
 }
 
-}  // namespace
+} // namespace

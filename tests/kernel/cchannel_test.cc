@@ -84,8 +84,8 @@ TEST_F(Link, TransmissionAndPropagation)
 {
     struct Case {
         const char* what;
-        double datarate;  // -1: no datarate parameter
-        double delay;     // -1: no delay parameter
+        double datarate; // -1: no datarate parameter
+        double delay;    // -1: no delay parameter
         std::vector<double> enter, arrive, finishes;
     } cases[] = {
         {"back to back at the data rate", 1000, -1, {0, 0, 5}, {1, 2, 6}, {1, 2, 6}},
@@ -105,7 +105,7 @@ TEST_F(Link, TransmissionAndPropagation)
             cMessage msg("m", 0, 1000);
             EXPECT_EQ(send(msg, c.enter[i]), c.arrive[i]) << i;
             EXPECT_EQ(ch->transmissionFinishes(), c.finishes[i]) << i;
-            EXPECT_EQ(ch->isBusy(), c.finishes[i] > 0) << i;  // the clock stays at 0
+            EXPECT_EQ(ch->isBusy(), c.finishes[i] > 0) << i; // the clock stays at 0
         }
     }
 }
@@ -136,7 +136,7 @@ TEST_F(Link, BitErrors)
 {
     struct Case {
         const char* what;
-        double rate;  // -1: no error parameter
+        double rate; // -1: no error parameter
         long length;
         double drawn;
         bool flagged;
@@ -180,7 +180,7 @@ TEST_F(Link, BitErrorsDrawFromTheContextModulesGenerator0)
     EXPECT_EQ(rngs[2]->draws, 1);
     EXPECT_EQ(rngs[0]->draws, 1);
     {
-        ContextGuard inB(b);  // no map: global generator 0
+        ContextGuard inB(b); // no map: global generator 0
         send(msg, 0);
     }
     EXPECT_EQ(rngs[0]->draws, 2);
@@ -192,7 +192,7 @@ TEST(cChannel, ParametersOfAPlainChannel)
     EXPECT_EQ(ch.findPar("delay"), -1);
     EXPECT_EQ(ch.info(), "");
     cPar& first = ch.addPar("delay");
-    cPar& second = ch.addPar("delay");  // a plain channel keeps both
+    cPar& second = ch.addPar("delay"); // a plain channel keeps both
     EXPECT_EQ(ch.parList().items(), 2);
     EXPECT_EQ(&ch.par("delay"), &first);
     EXPECT_EQ(&ch.par(1), &second);
@@ -263,7 +263,7 @@ TEST(cChannel, Copies)
     EXPECT_EQ(copy.parList().items(), 3);
     EXPECT_NE(&copy.par("delay"), &original.par("delay"));
     original.setDelay(9.0);
-    EXPECT_EQ(copy.delay(), 0.5);  // its property reads its own parameter
+    EXPECT_EQ(copy.delay(), 0.5); // its property reads its own parameter
     EXPECT_EQ(copy.datarate(), 1000);
     EXPECT_EQ(copy.fromGate(), nullptr);
     EXPECT_EQ(copy.channelType(), nullptr);
@@ -278,14 +278,14 @@ TEST(cChannel, Copies)
     EXPECT_EQ(plain.delay(), 9.0);
 
     cBasicChannel& same = plain;
-    plain = same;  // harmless
+    plain = same; // harmless
     EXPECT_EQ(plain.delay(), 9.0);
     EXPECT_EQ(plain.parList().items(), 3);
 
     cChannel bare;
     cChannel withList;
     withList.addPar("x");
-    withList = bare;  // the source has no list: neither has the target afterwards
+    withList = bare; // the source has no list: neither has the target afterwards
     EXPECT_EQ(withList.findPar("x"), -1);
 }
 
@@ -342,4 +342,4 @@ TEST(cChannel, Texts)
     delete net;
 }
 
-}  // namespace
+} // namespace

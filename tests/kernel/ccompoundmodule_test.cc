@@ -54,8 +54,8 @@ TEST(cCompoundModule, InfoAndCopying)
     TestModule other("other", 13);
     EXPECT_EQ(errorOf([&] { other = mod; }), "(TestModule)other: This object cannot DUP itself");
     cModule& same = mod;
-    mod = static_cast<TestModule&>(same);  // assigning a module to itself is allowed
+    mod = static_cast<TestModule&>(same); // assigning a module to itself is allowed
     EXPECT_EQ(errorOf([&] { cCompoundModule copy(mod); }), "(cModule)box: This object cannot DUP itself");
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,7 @@ TEST(cContextSwitcher, SwitchesAndRestoresContextAndDefaultOwner)
             cContextSwitcher toB(&b);
             cObject* o = new cObject("o");
             EXPECT_EQ(o->owner(), &b);
-            toB.methodCall("call %s", std::string(5000, 'x').c_str());  // formatting stays bounded
+            toB.methodCall("call %s", std::string(5000, 'x').c_str()); // formatting stays bounded
             delete o;
         }
         EXPECT_EQ(simulation.contextModule(), &a);
@@ -71,4 +71,4 @@ TEST(CheckAndCast, NullWrongTypeAndSuccess)
     }
 }
 
-}  // namespace
+} // namespace

@@ -34,13 +34,13 @@ TEST(cDefaultList, GrowthAndRemovalOrder)
         objs.push_back(o);
         caps.push_back(list.defaultListCapacity());
     }
-    EXPECT_EQ(caps[8], 10);  // nine objects
+    EXPECT_EQ(caps[8], 10); // nine objects
     EXPECT_EQ(caps, (std::vector<int32_t>{2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 15, 15, 15}));
     EXPECT_EQ(list.info(), "n=15");
     for (cObject* o : objs)
         delete o;
     EXPECT_EQ(list.defaultListItems(), 0);
-    EXPECT_EQ(list.defaultListCapacity(), 15);  // never shrinks
+    EXPECT_EQ(list.defaultListCapacity(), 15); // never shrinks
 }
 
 TEST(cDefaultList, RemovingMovesLastIntoHole)
@@ -96,7 +96,7 @@ TEST(cDefaultList, DefaultOwnerReceivesNewObjects)
     cDefaultList list("list");
     cObject::setDefaultOwner(&list);
     cObject* o = new cObject("o");
-    cDefaultList* inner = new cDefaultList("inner");  // made inside main: stays in the tree
+    cDefaultList* inner = new cDefaultList("inner"); // made inside main: stays in the tree
     cObject::setDefaultOwner(&defaultList);
     EXPECT_EQ(o->owner(), &list);
     EXPECT_EQ(inner->owner(), &list);
@@ -134,7 +134,7 @@ TEST(cDefaultList, DestructorReportsSurvivorsAndDeletesWatches)
     EXPECT_NE(out.find("<!> WARNING: global object variable (DISCOURAGED) detected: (cObject)`.dying.survivor' at "),
               std::string::npos);
     EXPECT_EQ(out.find("w1"), std::string::npos);
-    EXPECT_EQ(cObject::liveObjectCount(), live);  // both watches gone, survivor kept
+    EXPECT_EQ(cObject::liveObjectCount(), live); // both watches gone, survivor kept
     // The survivor no longer names the dead list.
     EXPECT_EQ(survivor->owner(), nullptr);
     delete survivor;
@@ -198,4 +198,4 @@ TEST(cDefaultList, PackingOnlyWhenEmpty)
     delete o;
 }
 
-}  // namespace
+} // namespace

@@ -92,7 +92,7 @@ TEST(cException, CodesMessagesAndContext)
         EXPECT_STREQ(e.message(), "value 42");
         EXPECT_EQ(e.moduleID(), 7);
         EXPECT_STREQ(e.moduleClassName(), "TestModule");
-        EXPECT_STREQ(e.moduleFullPath(), "mod");  // no parent module: the full name alone
+        EXPECT_STREQ(e.moduleFullPath(), "mod"); // no parent module: the full name alone
 
         cRuntimeError coded(eSCHPAST, "cMessage", "msg", 1.5);
         EXPECT_EQ(coded.errorCode(), 49);
@@ -126,7 +126,7 @@ TEST(cException, ObjectPrefixes)
     cObject* inside;
     {
         ContextGuard ctx(&mod);
-        inside = new cObject("msg");  // the context module owns it
+        inside = new cObject("msg"); // the context module owns it
     }
     cDefaultList elsewhere("other");
     cObject* outside = new cObject("far");
@@ -173,7 +173,7 @@ TEST(FreeFunctions, ErrorTerminateWarning)
         delete e;
     }
     try {
-        zrx_error(eINFLOOP, "100%s");  // formatted once: the argument's own % stays
+        zrx_error(eINFLOOP, "100%s"); // formatted once: the argument's own % stays
         FAIL();
     }
     catch (cRuntimeError* e) {
@@ -225,7 +225,7 @@ TEST_F(ExceptionDeathTest, OutsideMainPrintsAndExits)
 {
     EXPECT_EXIT(
         {
-            dup2(STDERR_FILENO, STDOUT_FILENO);  // death tests match standard error
+            dup2(STDERR_FILENO, STDOUT_FILENO); // death tests match standard error
             OutsideMainGuard outside;
             cRuntimeError e("registration of %s failed", "Foo");
         },
@@ -240,8 +240,9 @@ TEST_F(ExceptionDeathTest, DebugOnErrorsTraps)
             ev.debugOnErrors = true;
             cRuntimeError e("broken");
         },
-        testing::KilledBySignal(SIGTRAP), "RUNTIME ERROR\\. A cRuntimeError exception is about to be thrown(.|\n)*"
-                                          "See error text below\\.\n\n<!> Error: broken\\.");
+        testing::KilledBySignal(SIGTRAP),
+        "RUNTIME ERROR\\. A cRuntimeError exception is about to be thrown(.|\n)*"
+        "See error text below\\.\n\n<!> Error: broken\\.");
 }
 
-}  // namespace
+} // namespace

@@ -37,10 +37,10 @@ struct Case2 {
 TEST(ExpressionFunctions, MinMaxAndLogical)
 {
     const Case2 cases[] = {
-        {"min", 1, 2, 1},       {"min", 2, 1, 1},         {"min", 1, 1, 1},       {"max", 1, 2, 2},
-        {"max", 2, 1, 2},       {"max", 1, 1, 1},         {"bool_and", 2, 3, 1},  {"bool_and", 2, 0, 0},
-        {"bool_or", 0, 0, 0},   {"bool_or", 0, -1, 1},    {"bool_xor", 2, 0, 1},  {"bool_xor", 2, 3, 0},
-        {"bool_xor", 0, 0, 0},  {"bool_and", NaN, 1, 1},  {"bool_or", NaN, 0, 1}, {"bool_xor", NaN, 1, 0},
+        {"min", 1, 2, 1},      {"min", 2, 1, 1},        {"min", 1, 1, 1},       {"max", 1, 2, 2},
+        {"max", 2, 1, 2},      {"max", 1, 1, 1},        {"bool_and", 2, 3, 1},  {"bool_and", 2, 0, 0},
+        {"bool_or", 0, 0, 0},  {"bool_or", 0, -1, 1},   {"bool_xor", 2, 0, 1},  {"bool_xor", 2, 3, 0},
+        {"bool_xor", 0, 0, 0}, {"bool_and", NaN, 1, 1}, {"bool_or", NaN, 0, 1}, {"bool_xor", NaN, 1, 0},
     };
     for (const Case2& c : cases)
         EXPECT_EQ(call2(c.name, c.a, c.b), c.expected) << c.name << "(" << c.a << ", " << c.b << ")";
@@ -64,14 +64,14 @@ TEST(ExpressionFunctions, BitOperationsOnLow32Bits)
         {"bin_and", 12, 10, 8},
         {"bin_or", 12, 10, 14},
         {"bin_xor", 12, 10, 6},
-        {"bin_and", 12.9, 10.7, 8},                 // truncated toward zero
-        {"bin_or", -1, 0, 4294967295.0},            // two's complement
-        {"bin_and", 4294967296.0 + 5, 7, 5},        // bits above 32 dropped
-        {"bin_xor", -1.9, 0, 4294967295.0},         // -1.9 truncates to -1
-        {"shift_left", 1, 33, 2},                   // shift count modulo 32
-        {"shift_left", 3, 31, 2147483648.0},        // bits shifted out are lost
-        {"shift_right", -1, 28, 15},                // logical shift
-        {"shift_right", 256, -28, 16},              // -28 has low 5 bits 4
+        {"bin_and", 12.9, 10.7, 8},          // truncated toward zero
+        {"bin_or", -1, 0, 4294967295.0},     // two's complement
+        {"bin_and", 4294967296.0 + 5, 7, 5}, // bits above 32 dropped
+        {"bin_xor", -1.9, 0, 4294967295.0},  // -1.9 truncates to -1
+        {"shift_left", 1, 33, 2},            // shift count modulo 32
+        {"shift_left", 3, 31, 2147483648.0}, // bits shifted out are lost
+        {"shift_right", -1, 28, 15},         // logical shift
+        {"shift_right", 256, -28, 16},       // -28 has low 5 bits 4
         {"shift_left", 1, 0.99, 1},
     };
     for (const Case2& c : cases)
@@ -88,10 +88,10 @@ TEST(ExpressionFunctions, BitOperationsOnNonFiniteAndHugeValues)
         {"bin_or", NaN, 0, 0},
         {"bin_or", Inf, 0, 0},
         {"bin_or", -Inf, 0, 0},
-        {"bin_or", 1e300, 0, 0},                       // a multiple of 2^32
+        {"bin_or", 1e300, 0, 0}, // a multiple of 2^32
         {"bin_or", 9223372036854775808.0 + 4096.0 * 1024 * 1024, 0, 0},
         {"bin_or", 18446744073709551616.0 * 3, 0, 0},
-        {"bin_or", 4294967296.0 * 1000 + 77, 0, 77},   // beyond 32 bits, within 64
+        {"bin_or", 4294967296.0 * 1000 + 77, 0, 77}, // beyond 32 bits, within 64
         {"bin_or", -4294967296.0 * 1000 - 1, 0, 4294967295.0},
         {"shift_left", 1, NaN, 1},
         {"shift_left", 1, Inf, 1},
@@ -109,8 +109,8 @@ TEST(ExpressionFunctions, MathematicalFunctionsAreTheStandardOnes)
         const char* name;
         double (*fn)(double);
     } ones[] = {
-        {"acos", std::acos}, {"asin", std::asin}, {"atan", std::atan},   {"sin", std::sin},  {"cos", std::cos},
-        {"tan", std::tan},   {"ceil", std::ceil}, {"floor", std::floor}, {"exp", std::exp},  {"sqrt", std::sqrt},
+        {"acos", std::acos}, {"asin", std::asin}, {"atan", std::atan},   {"sin", std::sin}, {"cos", std::cos},
+        {"tan", std::tan},   {"ceil", std::ceil}, {"floor", std::floor}, {"exp", std::exp}, {"sqrt", std::sqrt},
         {"fabs", std::fabs}, {"log", std::log},   {"log10", std::log10},
     };
     for (const Case1& c : ones)
@@ -123,4 +123,4 @@ TEST(ExpressionFunctions, MathematicalFunctionsAreTheStandardOnes)
         EXPECT_EQ(call2(c.name, 2.5, 0.75), c.fn(2.5, 0.75)) << c.name;
 }
 
-}  // namespace
+} // namespace

@@ -158,7 +158,7 @@ TEST_F(Gates, ConnectAndDisconnect)
     EXPECT_EQ(g(box, "out")->fromGate(), nullptr);
     EXPECT_EQ(out->channel(), nullptr);
     EXPECT_EQ(app.deleted, std::vector<cObject*>{ch});
-    out->disconnect();  // nothing to remove: nothing reported
+    out->disconnect(); // nothing to remove: nothing reported
     EXPECT_EQ(app.events, (std::vector<std::string>{"created net.box.src.out", "removed net.box.src.out"}));
 }
 
@@ -179,8 +179,8 @@ TEST_F(Gates, PathQueries)
         int gateId;
         bool expected;
     } cases[] = {
-        {src, -1, true},          {src, first->id(), true}, {src, g(src, "in")->id(), false},
-        {box, middle->id(), true}, {sink, -1, true},        {sink, last->id(), true},
+        {src, -1, true},           {src, first->id(), true}, {src, g(src, "in")->id(), false},
+        {box, middle->id(), true}, {sink, -1, true},         {sink, last->id(), true},
         {net, -1, false},
     };
     for (const Case& c : cases)
@@ -193,7 +193,7 @@ TEST_F(Gates, PathQueries)
     EXPECT_TRUE(middle->isConnectedOutside());
     EXPECT_FALSE(g(box, "in")->isConnected());
 
-    middle->disconnect();  // the path now ends at the compound module
+    middle->disconnect(); // the path now ends at the compound module
     EXPECT_FALSE(first->isRouteOK());
     EXPECT_FALSE(middle->isConnected());
     EXPECT_TRUE(first->isConnected());
@@ -314,7 +314,7 @@ TEST_F(Gates, ReplacingTheChannel)
     cGate* out = g(src, "out");
     auto* first = new cChannel("first");
     out->setChannel(first);
-    out->setChannel(first);  // the same channel again changes nothing
+    out->setChannel(first); // the same channel again changes nothing
     EXPECT_EQ(out->channel(), first);
     EXPECT_TRUE(app.deleted.empty());
 
@@ -374,4 +374,4 @@ TEST_F(Gates, DisplayStringOfTheLink)
     EXPECT_EQ(app.events, std::vector<std::string>{"display net.box.src.out"});
 }
 
-}  // namespace
+} // namespace

@@ -155,9 +155,9 @@ protected:
 TEST_F(Paths, SubmoduleByNameAndIndex)
 {
     EXPECT_EQ(top->submodule("a"), a);
-    EXPECT_EQ(top->submodule("a", 0), a);  // a module outside a vector has index 0
+    EXPECT_EQ(top->submodule("a", 0), a); // a module outside a vector has index 0
     EXPECT_EQ(top->submodule("a", 1), nullptr);
-    EXPECT_EQ(top->submodule("b"), nullptr);  // vector members need their index
+    EXPECT_EQ(top->submodule("b"), nullptr); // vector members need their index
     EXPECT_EQ(top->submodule("b", 1), b1);
     EXPECT_EQ(top->submodule(nullptr), nullptr);
     a->setId(41);
@@ -171,7 +171,7 @@ TEST_F(Paths, ModuleByRelativePath)
         const char* path;
         cModule* expected;
     } cases[] = {
-        {"a", a}, {"b[1]", b1}, {"b[0]", b0}, {"b[1].c", c}, {"b[0].c", nullptr}, {"x.c", nullptr},
+        {"a", a},       {"b[1]", b1},  {"b[0]", b0},   {"b[1].c", c},     {"b[0].c", nullptr}, {"x.c", nullptr},
         {"b", nullptr}, {"", nullptr}, {".", nullptr}, {"a..c", nullptr}, {"b[1].", nullptr},
     };
     for (const Case& k : cases)
@@ -251,7 +251,7 @@ TEST(cModuleGates, IdsOfScalarGatesAndVectors)
         const char* what;
         std::vector<std::string> steps;
         const char* layout;
-        int result;  // id of the added gate, or the base id from setGateSize
+        int result; // id of the added gate, or the base id from setGateSize
     } cases[] = {
         {"scalar gates take ids in order", {"+out", "+in"}, "out in", 1},
         {"vector after a scalar", {"+out", "+in[]", "in=3"}, "out in[0] in[1] in[2]", 1},
@@ -259,8 +259,10 @@ TEST(cModuleGates, IdsOfScalarGatesAndVectors)
         {"grown in place", {"+in[]", "in=2", "in=4"}, "in[0] in[1] in[2] in[3]", 0},
         {"placeholder becomes element 0, next id taken: both move", {"+in[]", "+out", "in=2"}, "- out in[0] in[1]", 2},
         {"moved down onto freed ids and own ids", {"+t[]", "t=2", "+v[]", "+y", "t=1", "v=2"}, "t[0] v[0] v[1] y", 1},
-        {"no room below: moved past the end", {"+v[]", "v=3", "+y", "v=1", "+w[]", "w=3"},
-         "v[0] - - y w[0] w[1] w[2]", 4},
+        {"no room below: moved past the end",
+         {"+v[]", "v=3", "+y", "v=1", "+w[]", "w=3"},
+         "v[0] - - y w[0] w[1] w[2]",
+         4},
         {"freed ids are reused lowest first", {"+in[]", "+out", "in=2", "+x"}, "x out in[0] in[1]", 0},
         {"shrunk", {"+in[]", "in=4", "in=2"}, "in[0] in[1]", 0},
         {"shrunk to zero keeps a placeholder", {"+in[]", "in=3", "in=0", "+x"}, "in[] x", 1},
@@ -268,8 +270,10 @@ TEST(cModuleGates, IdsOfScalarGatesAndVectors)
         {"same size changes nothing", {"+a", "+in[]", "in=2", "in=2"}, "a in[0] in[1]", 1},
         {"scalar stays scalar at size 1", {"+s", "s=1"}, "s", 0},
         {"scalar grown into a vector", {"+s", "s=2"}, "s[0] s[1]", 0},
-        {"names too long to keep inline", {"+a", "+averylonggatename[]", "+b", "averylonggatename=2"},
-         "a - b averylonggatename[0] averylonggatename[1]", 3},
+        {"names too long to keep inline",
+         {"+a", "+averylonggatename[]", "+b", "averylonggatename=2"},
+         "a - b averylonggatename[0] averylonggatename[1]",
+         3},
     };
     for (const Case& c : cases) {
         TreeModule mod("m");
@@ -298,7 +302,7 @@ TEST(cModuleGates, FindGateByNameAndIndex)
     EXPECT_EQ(mod.setGateSize("in", 3), 1);
     EXPECT_EQ(mod.findGate("in", 2), 3);
     EXPECT_EQ(mod.findGate("in", 3), -1);
-    EXPECT_EQ(mod.findGate("out", 0), 0);  // a scalar gate is also name[0]
+    EXPECT_EQ(mod.findGate("out", 0), 0); // a scalar gate is also name[0]
     EXPECT_EQ(mod.findGate("out", 1), -1);
     EXPECT_EQ(mod.findGate("nope"), -1);
     EXPECT_EQ(mod.findGate(nullptr), -1);
@@ -395,7 +399,7 @@ TEST(cModuleParameters, AddFindAndRefuse)
     ASSERT_NE(modpar, nullptr);
     EXPECT_EQ(modpar->ownerModule(), &mod);
     EXPECT_TRUE(count->isInput());
-    EXPECT_EQ(count->owner()->owner(), &mod);  // held by the module's parameter array
+    EXPECT_EQ(count->owner()->owner(), &mod); // held by the module's parameter array
     mod.addPar("rate");
 
     EXPECT_EQ(mod.params(), 2);
@@ -498,8 +502,8 @@ protected:
 TEST_F(Deletion, DeleteModuleReportsWholeModulesParentFirstAndDeregisters)
 {
     a->deleteModule();
-    EXPECT_EQ(app.events, (std::vector<std::string>{"deleted TreeModule a", "deleted LeafModule a1",
-                                                    "deleted TreeModule a2"}));
+    EXPECT_EQ(app.events,
+              (std::vector<std::string>{"deleted TreeModule a", "deleted LeafModule a1", "deleted TreeModule a2"}));
     EXPECT_EQ(simulation.module(ids[1]), nullptr);
     EXPECT_EQ(simulation.module(ids[2]), nullptr);
     EXPECT_EQ(simulation.module(ids[3]), nullptr);
@@ -534,7 +538,7 @@ TEST_F(Deletion, RefusedWhileTheContextIsInsideNothingDeleted)
     EXPECT_TRUE(allThere());
     EXPECT_TRUE(app.events.empty());
 
-    b->deleteModule();  // a sibling of the context module may go
+    b->deleteModule(); // a sibling of the context module may go
     EXPECT_EQ(app.events, std::vector<std::string>{"deleted LeafModule b"});
 }
 
@@ -612,7 +616,7 @@ TEST(cModuleConnections, CheckInternalConnections)
     auto* sub = new TreeModule("sub");
     top->insertSubmodule(sub);
     top->addGate("in", 'I');
-    top->addGate("unused", 'I', true);  // a zero-size vector needs no connection
+    top->addGate("unused", 'I', true); // a zero-size vector needs no connection
     sub->addGate("in", 'I');
     sub->addGate("spare", 'O', true);
 
@@ -652,4 +656,4 @@ TEST(cModuleMisc, SimpleOrCompound)
     EXPECT_EQ(simple.info(), "id=-1");
 }
 
-}  // namespace
+} // namespace

@@ -43,9 +43,9 @@ TEST(cObjectNames, InlineHeapAndSelfAssignment)
     EXPECT_STREQ(o.name(), "elevenchars");
     o.setName("twelve chars");
     EXPECT_STREQ(o.name(), "twelve chars");
-    o.setName(o.name() + 7);  // points into the heap copy being replaced
+    o.setName(o.name() + 7); // points into the heap copy being replaced
     EXPECT_STREQ(o.name(), "chars");
-    o.setName(o.name() + 1);  // points into the inline copy
+    o.setName(o.name() + 1); // points into the inline copy
     EXPECT_STREQ(o.name(), "hars");
     o.setName(nullptr);
     EXPECT_STREQ(o.name(), "");
@@ -63,7 +63,7 @@ TEST(cObjectNames, CopyCopiesNameOnlyAndGoesToDefaultOwner)
     cObject copy(*src);
     EXPECT_STREQ(copy.name(), "a long object name");
     EXPECT_EQ(copy.owner(), &defaultList);
-    copy = *src;  // assignment copies nothing
+    copy = *src; // assignment copies nothing
     EXPECT_EQ(copy.owner(), &defaultList);
     cObject* dup = static_cast<cObject*>(src->dup());
     EXPECT_STREQ(dup->name(), src->name());
@@ -139,7 +139,8 @@ TEST(cObjectErrors, DupAndCopyRefusals)
     EXPECT_NE(errorOf([&] { delete nd.dup(); }).find("not redefined in class (anonymous namespace)::NoDup"),
               std::string::npos);
     cDefaultList list("list");
-    EXPECT_EQ(errorOf([&] { delete list.dup(); }), "(cDefaultList)list: Assignment, copying, dup() not supported by this class");
+    EXPECT_EQ(errorOf([&] { delete list.dup(); }),
+              "(cDefaultList)list: Assignment, copying, dup() not supported by this class");
     try {
         list.dup();
     }
@@ -189,7 +190,7 @@ TEST(cObjectOwnership, HardOwnerRefusesTakeAndDelete)
               "Object obj is currently in (Holder).h, it cannot be deleted. If this error occurs inside Holder, it "
               "needs to be changed to call drop() before it can delete that object. If this error occurs inside "
               "Holder's destructor and obj is a class member, Holder needs to call drop() in the destructor");
-    h.held = nullptr;  // the refused object is gone all the same
+    h.held = nullptr; // the refused object is gone all the same
 }
 
 TEST(cObjectOwnership, RefusalDuringUnwindingIsPrintedNotThrown)
@@ -235,4 +236,4 @@ TEST(cObjectPacking, NameRoundTrip)
     EXPECT_TRUE(buf.isBufferEmpty());
 }
 
-}  // namespace
+} // namespace

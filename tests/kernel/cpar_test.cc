@@ -204,8 +204,8 @@ TEST(cParValues, CompiledExpressionShowsItsValueAndCannotParse)
     p.setDoubleValue(owned);
     p.doubleValue();
     p.longValue();
-    EXPECT_EQ(owned->evaluations, 2);  // evaluated at every read, never cached
-    p.setDoubleValue(owned);           // set again: still alive and owned
+    EXPECT_EQ(owned->evaluations, 2); // evaluated at every read, never cached
+    p.setDoubleValue(owned);          // set again: still alive and owned
     EXPECT_EQ(p.doubleValue(), 1);
     EXPECT_EQ(ParTestExpression::live, 2);
 }

@@ -41,7 +41,10 @@ void fill(cQueue& q, std::initializer_list<const char*> names)
 }
 
 // Compares by the number in the name after the first character: "a1" < "b2".
-int byNumber(cObject* a, cObject* b) { return (a->name()[1] > b->name()[1]) - (a->name()[1] < b->name()[1]); }
+int byNumber(cObject* a, cObject* b)
+{
+    return (a->name()[1] > b->name()[1]) - (a->name()[1] < b->name()[1]);
+}
 
 TEST(cQueueOrder, FirstInFirstOutWithoutOrderingFunction)
 {
@@ -57,7 +60,7 @@ TEST(cQueueOrder, FirstInFirstOutWithoutOrderingFunction)
     std::vector<std::string> popped;
     while (!q.empty()) {
         cObject* obj = q.pop();
-        EXPECT_EQ(obj->owner(), &defaultList);  // dropped on the way out
+        EXPECT_EQ(obj->owner(), &defaultList); // dropped on the way out
         popped.push_back(obj->name());
         delete obj;
     }
@@ -108,7 +111,7 @@ TEST(cQueueOrder, SetupOnlyWhenEmpty)
     EXPECT_EQ(headToTail(q), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(errorOf([&] { q.setup(nullptr); }), "(cQueue)q: setup() can only be called when queue is empty");
     fill(q, {"c"});
-    EXPECT_EQ(headToTail(q), (std::vector<std::string>{"a", "b", "c"}));  // still ordered
+    EXPECT_EQ(headToTail(q), (std::vector<std::string>{"a", "b", "c"})); // still ordered
 }
 
 TEST(cQueueInsertion, BeforeAndAfterIgnoreTheOrder)
@@ -197,11 +200,11 @@ TEST(cQueueInsertion, RemoveAndContains)
     delete b;
 
     EXPECT_EQ(q.remove(shared), shared);
-    EXPECT_EQ(shared->owner(), &list);  // not owned, so not dropped
+    EXPECT_EQ(shared->owner(), &list); // not owned, so not dropped
     q.insert(shared);
     q.clear();
     EXPECT_EQ(q.length(), 0);
-    EXPECT_TRUE(list.defaultListContains(shared));  // clear() deletes only what the queue owns
+    EXPECT_TRUE(list.defaultListContains(shared)); // clear() deletes only what the queue owns
     delete shared;
 }
 
@@ -230,7 +233,7 @@ TEST(cQueueOwnership, DeletingAHeldObjectIsRefusedAndForgotten)
     EXPECT_EQ(q->tail(), nullptr);
     fill(*q, {"D"});
     EXPECT_EQ(headToTail(*q), (std::vector<std::string>{"D"}));
-    q.reset();  // the destructor must not touch the deleted objects
+    q.reset(); // the destructor must not touch the deleted objects
 }
 
 TEST(cQueueOwnership, ObjectOfAnotherHardOwnerIsRefused)
@@ -276,14 +279,14 @@ TEST(cQueueCopy, KeepsOrderDuplicatesOwnedSharesOthers)
     EXPECT_EQ(shared->owner(), &list);
     EXPECT_FALSE(copy->takeOwnership());
     copy->takeOwnership(true);
-    fill(*copy, {"c2"});  // the ordering function came along; c2 goes before the earlier s2
+    fill(*copy, {"c2"}); // the ordering function came along; c2 goes before the earlier s2
     EXPECT_EQ(headToTail(*copy), (std::vector<std::string>{"a1", "c2", "s2", "b3"}));
 
     cQueue target("target");
     fill(target, {"old"});
     int live = cObject::liveObjectCount();
     target = *copy;
-    EXPECT_EQ(cObject::liveObjectCount(), live + 2);  // "old" deleted, three owned duplicated
+    EXPECT_EQ(cObject::liveObjectCount(), live + 2); // "old" deleted, three owned duplicated
     EXPECT_STREQ(target.name(), "target");
     EXPECT_EQ(headToTail(target), (std::vector<std::string>{"a1", "c2", "s2", "b3"}));
     selfAssign(target);
@@ -329,7 +332,7 @@ TEST(cQueueIteration, TailToHeadAndBack)
     it.init(q, true);
     EXPECT_STREQ(it()->name(), "c");
     EXPECT_STREQ(it++->name(), "c");
-    EXPECT_TRUE(it.end());  // nothing lies beyond the head
+    EXPECT_TRUE(it.end()); // nothing lies beyond the head
     EXPECT_EQ(it(), nullptr);
     EXPECT_EQ(it++, nullptr);
     EXPECT_EQ(it--, nullptr);
@@ -417,4 +420,4 @@ TEST(cQueuePacking, CorruptCountsFailWithoutChanges)
     EXPECT_EQ(q.length(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "environment/tzorvaapp.h"
-#include "kernel/ccontextswitcher.h"
-#include "kernel/cenvir.h"
 #include "kernel/cchannel.h"
 #include "kernel/ccompoundmodule.h"
+#include "kernel/ccontextswitcher.h"
+#include "kernel/cenvir.h"
 #include "kernel/cmodpar.h"
 #include "kernel/cpar.h"
 #include "kernel/csimul.h"
@@ -74,7 +74,10 @@ cDefaultList* TypesProbeModule::ctorDefaultOwner = nullptr;
 
 namespace {
 
-cModule* newProbe() { return new TypesProbeModule; }
+cModule* newProbe()
+{
+    return new TypesProbeModule;
+}
 
 cModule* failingFactory()
 {
@@ -109,16 +112,14 @@ public:
 };
 
 const cModuleInterface::DeclarationItem probeItems[] = {
-    {'G', "in", nullptr, 'I'},       {'P', "count", "LD", 0},   {'G', "out[]", nullptr, 'O'},
-    {'P', "label", "S", 0},          {'P', "rate", "LDF#", 0},  {'P', "anything", "*", 0},
-    {'E', nullptr, nullptr, 0},
+    {'G', "in", nullptr, 'I'}, {'P', "count", "LD", 0},   {'G', "out[]", nullptr, 'O'}, {'P', "label", "S", 0},
+    {'P', "rate", "LDF#", 0},  {'P', "anything", "*", 0}, {'E', nullptr, nullptr, 0},
 };
 
-}  // namespace
+} // namespace
 
 // Registered at start-up, the way model code registers its module types.
-class TypesDefinedModule : public TypesProbeModule {
-};
+class TypesDefinedModule : public TypesProbeModule {};
 
 Define_Module_Like(TypesDefinedModule, TypesDefinedIface);
 Register_ModuleInterface(TypesDefinedIface, probeItems);
@@ -131,14 +132,14 @@ TEST(cModuleInterface, DeclarationTable)
 {
     const cModuleInterface::DeclarationItem items[] = {
         {'G', "in", nullptr, 'I'}, {'G', "out[]", nullptr, 'O'}, {'G', "[]", nullptr, 'O'},
-        {'P', "count", "LD", 0},   {'P', "k", "LD#", 0},          {'E', nullptr, nullptr, 0},
+        {'P', "count", "LD", 0},   {'P', "k", "LD#", 0},         {'E', nullptr, nullptr, 0},
     };
     cModuleInterface iface("Decl", items);
     ASSERT_EQ(iface.numGates(), 3);
     EXPECT_STREQ(iface.gateName(1), "out");
     EXPECT_TRUE(iface.isGateVector(1));
     EXPECT_EQ(iface.gateType(1), 'O');
-    EXPECT_STREQ(iface.gateName(2), "[]");  // too short to declare a vector
+    EXPECT_STREQ(iface.gateName(2), "[]"); // too short to declare a vector
     EXPECT_FALSE(iface.isGateVector(2));
     EXPECT_EQ(iface.findGate("out"), 1);
     EXPECT_EQ(iface.findGate("out[]"), -1);
@@ -336,7 +337,7 @@ protected:
     ScopedRegistration ifaceReg{modinterfaces, new cModuleInterface("ProbeIface", probeItems)};
     cModuleType* probeType = new cModuleType("TypesProbeModule", "ProbeIface", newProbe);
     ScopedRegistration typeReg{modtypes, probeType};
-    TestModule ctx{"ctx", 0};  // the caller's context module and default owner
+    TestModule ctx{"ctx", 0}; // the caller's context module and default owner
 
     std::optional<UserInterfaceGuard> ui; // declared last: gone before the app
     void SetUp() override
@@ -378,7 +379,7 @@ TEST_F(ModuleCreation, NamesPlacesAndRegistersTheModule)
     }
     EXPECT_EQ(sink->id(), simulation.lastModuleId());
     EXPECT_EQ(app.created, (std::vector<cModule*>{top, host, sink}));
-    for (cModule* m : {top, host, sink}) {  // every module got its gates and parameters
+    for (cModule* m : {top, host, sink}) { // every module got its gates and parameters
         EXPECT_EQ(m->gates(), 2);
         EXPECT_EQ(m->params(), 4);
     }
@@ -398,7 +399,7 @@ TEST_F(ModuleCreation, ConstructorRunsInBuildContextWithATemporaryOwner)
 
     EXPECT_EQ(simulation.contextType(), CTX_FINISH);
     EXPECT_EQ(cObject::defaultOwner(), &ctx);
-    EXPECT_EQ(ctx.defaultListItems(), before);  // the temporary list is gone
+    EXPECT_EQ(ctx.defaultListItems(), before); // the temporary list is gone
 }
 
 TEST_F(ModuleCreation, MissingInterfaceFailsAfterTheModuleIsPlaced)
@@ -480,7 +481,7 @@ TEST_F(ModuleCreation, CachedInterfaceFollowsItsReplacement)
 {
     cModuleInterface* old = probeType->moduleInterface();
     EXPECT_EQ(old, findModuleInterface("ProbeIface"));
-    auto* replacement = new cModuleInterface("ProbeIface", probeItems);  // deletes old
+    auto* replacement = new cModuleInterface("ProbeIface", probeItems); // deletes old
     ScopedRegistration reg(modinterfaces, replacement);
     EXPECT_EQ(probeType->moduleInterface(), replacement);
     cModule* top = probeType->create("net", nullptr);
@@ -497,7 +498,7 @@ TEST_F(ModuleCreation, CopiedTypeSharesFactoryInterfaceAndCache)
 
     cModuleType assigned("Assigned", "Elsewhere", nullptr);
     assigned = *probeType;
-    EXPECT_STREQ(assigned.name(), "Assigned");  // assignment keeps the name
+    EXPECT_STREQ(assigned.name(), "Assigned"); // assignment keeps the name
     EXPECT_STREQ(assigned.interfaceName(), "ProbeIface");
     cModule* top = assigned.create("net", nullptr);
     EXPECT_NE(dynamic_cast<TypesProbeModule*>(top), nullptr);
@@ -521,7 +522,7 @@ TEST(Lookups, ByNameInTheirOwnListFirstEntryWins)
     EXPECT_EQ(findChannelType("lookupChan"), chan);
     EXPECT_EQ(findChannelType("lookupLink"), link);
     EXPECT_EQ(findLink("lookupLink"), link);
-    EXPECT_EQ(findLink("lookupChan"), nullptr);  // not a link type
+    EXPECT_EQ(findLink("lookupChan"), nullptr); // not a link type
     EXPECT_EQ(findModuleType("lookupType"), type);
     EXPECT_EQ(findModuleInterface("lookupIface"), iface);
     // A name is looked up only in its own list.
@@ -530,8 +531,14 @@ TEST(Lookups, ByNameInTheirOwnListFirstEntryWins)
     EXPECT_EQ(findNetwork(nullptr), nullptr);
 }
 
-double one(double) { return 1; }
-double two(double, double) { return 2; }
+double one(double)
+{
+    return 1;
+}
+double two(double, double)
+{
+    return 2;
+}
 
 TEST(Lookups, FunctionsByNameAndArgumentCount)
 {
@@ -550,9 +557,18 @@ TEST(Lookups, FunctionsByNameAndArgumentCount)
 
 //--- cFunctionType ---
 
-double none() { return 0; }
-double three(double, double, double) { return 3; }
-double four(double, double, double, double) { return 4; }
+double none()
+{
+    return 0;
+}
+double three(double, double, double)
+{
+    return 3;
+}
+double four(double, double, double, double)
+{
+    return 4;
+}
 
 TEST(cFunctionType, ArgumentCountMustMatchTheSignature)
 {
@@ -621,7 +637,10 @@ cPar* makeDelay()
     p->setDoubleValue(0.25);
     return p;
 }
-cPar* makeNothing() { return nullptr; }
+cPar* makeNothing()
+{
+    return nullptr;
+}
 cPar* makeRate()
 {
     cPar* p = new cPar;
@@ -682,10 +701,10 @@ TEST(ClassFactory, CheckedFormVerifiesTheBaseClass)
 
     int live = cObject::liveObjectCount();
     EXPECT_EQ(errorOf([] { createOneChecked<cModule>("cArray"); }), "Class \"cArray\" is not subclassed from cModule");
-    EXPECT_EQ(cObject::liveObjectCount(), live);  // the wrong object was deleted
+    EXPECT_EQ(cObject::liveObjectCount(), live); // the wrong object was deleted
     EXPECT_EQ(errorOf([] { createOneChecked<cModule>("NoSuchClass"); }),
               "Class \"NoSuchClass\" not found -- perhaps its code was not linked in, or the class wasn't registered "
               "via Register_Class()");
 }
 
-}  // namespace
+} // namespace

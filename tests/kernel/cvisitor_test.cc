@@ -11,8 +11,7 @@ namespace {
 // A list whose children are deleted with it.
 struct Tree : cDefaultList {
     explicit Tree(const char* name) : cDefaultList(name) {}
-    template <typename T>
-    T* add(T* obj)
+    template <typename T> T* add(T* obj)
     {
         take(obj);
         return obj;
@@ -47,7 +46,7 @@ TEST(cVisitor, FindObjectShallowAndDeep)
     EXPECT_EQ(root.findObject("deep", true), deep);
     EXPECT_EQ(root.findObject("deep", false), nullptr);
     EXPECT_EQ(root.findObject("none", true), nullptr);
-    EXPECT_EQ(root.findObject("root", true), nullptr);  // never the object itself
+    EXPECT_EQ(root.findObject("root", true), nullptr); // never the object itself
 }
 
 TEST(cVisitor, EndTraversalStopsTheWalk)
@@ -78,4 +77,4 @@ TEST(cVisitor, WriteContentsPrintsChildInfo)
     EXPECT_EQ(os.str(), "\nn=1\n\n");
 }
 
-}  // namespace
+} // namespace

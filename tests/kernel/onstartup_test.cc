@@ -19,9 +19,12 @@ public:
     StartupProbe() : cObject("startup-probe") {}
 };
 
-double startupTriple(double x) { return 3 * x; }
+double startupTriple(double x)
+{
+    return 3 * x;
+}
 
-}  // namespace
+} // namespace
 
 Register_Class(StartupProbe);
 Register_Function(startupTriple, 1);
@@ -30,9 +33,18 @@ namespace {
 
 std::vector<std::string> runLog;
 
-void runA() { runLog.push_back("A"); }
-void runB() { runLog.push_back("B"); }
-void runC() { runLog.push_back("C"); }
+void runA()
+{
+    runLog.push_back("A");
+}
+void runB()
+{
+    runLog.push_back("B");
+}
+void runC()
+{
+    runLog.push_back("C");
+}
 void runFailing()
 {
     runLog.push_back("F");
@@ -56,7 +68,7 @@ TEST_F(ExecuteOnStartupTest, StaticRegistrationsRanBeforeTheTests)
 
 TEST_F(ExecuteOnStartupTest, RunsMostRecentFirstAndEachOnlyOnce)
 {
-    ExecuteOnStartup::executeAll();  // nothing pending
+    ExecuteOnStartup::executeAll(); // nothing pending
     EXPECT_TRUE(runLog.empty());
 
     ExecuteOnStartup a(runA), b(runB);
@@ -99,13 +111,13 @@ int Tracked::alive = 0;
 TEST(cSingleton, CreatedOnFirstUseOutsideTheOwnershipTreeAndDeletesItsContents)
 {
     TestModule mod("mod", 0);
-    int modItems = mod.defaultListItems();  // its own gate and parameter arrays
+    int modItems = mod.defaultListItems(); // its own gate and parameter arrays
     {
         cSingleton<cArray> things("things");
         EXPECT_FALSE(things.exists());
         cArray* list;
         {
-            ContextGuard inModule(&mod);  // a registration made while a module runs
+            ContextGuard inModule(&mod); // a registration made while a module runs
             list = things.instance();
         }
         EXPECT_STREQ(list->name(), "things");
@@ -128,8 +140,10 @@ TEST(cSingleton, KernelListsHaveTheirNamesAndNoOwner)
         cSingleton<cArray>* list;
         const char* name;
     } cases[] = {
-        {&networks, "networks"}, {&modinterfaces, "module-interfaces"}, {&modtypes, "module-types"},
-        {&channeltypes, "channel-types"}, {&functions, "functions"}, {&classes, "classes"}, {&enums, "enums"},
+        {&networks, "networks"},     {&modinterfaces, "module-interfaces"},
+        {&modtypes, "module-types"}, {&channeltypes, "channel-types"},
+        {&functions, "functions"},   {&classes, "classes"},
+        {&enums, "enums"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,4 +153,4 @@ TEST(cSingleton, KernelListsHaveTheirNamesAndNoOwner)
     EXPECT_GT(classes.instance()->find("StartupProbe"), -1);
 }
 
-}  // namespace
+} // namespace

@@ -26,11 +26,11 @@ TEST(KernelRegistrations, ExpressionFunctionsWithTheirArgumentCounts)
         const char* name;
         int argc;
     } cases[] = {
-        {"min", 2},       {"max", 2},         {"bool_and", 2}, {"bool_or", 2},    {"bool_xor", 2}, {"bool_not", 1},
-        {"bin_and", 2},   {"bin_or", 2},      {"bin_xor", 2},  {"bin_compl", 1},  {"shift_left", 2},
-        {"shift_right", 2}, {"acos", 1},      {"asin", 1},     {"atan", 1},       {"atan2", 2},    {"sin", 1},
-        {"cos", 1},       {"tan", 1},         {"ceil", 1},     {"floor", 1},      {"exp", 1},      {"pow", 2},
-        {"sqrt", 1},      {"fabs", 1},        {"fmod", 2},     {"hypot", 2},      {"log", 1},      {"log10", 1},
+        {"min", 2},     {"max", 2},    {"bool_and", 2}, {"bool_or", 2},   {"bool_xor", 2},   {"bool_not", 1},
+        {"bin_and", 2}, {"bin_or", 2}, {"bin_xor", 2},  {"bin_compl", 1}, {"shift_left", 2}, {"shift_right", 2},
+        {"acos", 1},    {"asin", 1},   {"atan", 1},     {"atan2", 2},     {"sin", 1},        {"cos", 1},
+        {"tan", 1},     {"ceil", 1},   {"floor", 1},    {"exp", 1},       {"pow", 2},        {"sqrt", 1},
+        {"fabs", 1},    {"fmod", 2},   {"hypot", 2},    {"log", 1},       {"log10", 1},
     };
     for (const Case& c : cases) {
         cFunctionType* fn = findFunction(c.name, c.argc);
@@ -39,4 +39,4 @@ TEST(KernelRegistrations, ExpressionFunctionsWithTheirArgumentCounts)
     }
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@ TEST(StringHelpers, NullTolerance)
     EXPECT_EQ(zrx_strcmp(nullptr, nullptr), 0);
     EXPECT_EQ(zrx_strcmp("a", "b"), -1);
     EXPECT_EQ(zrx_strcmp("b", "a"), 1);
-    EXPECT_EQ(zrx_strcmp("\xe9", "a"), 1);  // bytes compare unsigned
+    EXPECT_EQ(zrx_strcmp("\xe9", "a"), 1); // bytes compare unsigned
 
     EXPECT_EQ(zrx_strlen(nullptr), 0u);
     EXPECT_TRUE(zrx_strmatch(nullptr, "x"));
@@ -74,7 +74,7 @@ TEST(ZrxString, AssignmentIncludingFromOwnValue)
     EXPECT_EQ(s.data(), nullptr);
     EXPECT_EQ((s = ""), nullptr);
     s = "hello world";
-    s = s.c_str() + 6;  // points into the current value
+    s = s.c_str() + 6; // points into the current value
     EXPECT_STREQ(s.c_str(), "world");
     selfAssign(s);
     EXPECT_STREQ(s.c_str(), "world");
@@ -119,16 +119,11 @@ TEST(Formatting, BoundedAndWhole)
 TEST(SimtimeToStr, Table)
 {
     const TimeCase cases[] = {
-        {0, "0.0000000  ( 0.00s)"},
-        {1.5, "     1.5  ( 1.50s)"},
-        {90, "      90 ( 1m 30s)"},
-        {7200, "    7200 ( 2h  0m)"},
-        {90000, "   90000 ( 1d  1h)"},
-        {0.25, "0.2500000000 (250ms)"},
-        {2e-5, "2.00000000e-05 ( 20us)"},
-        {3e-8, "3.00000001e-08 ( 30ns)"},  // the printed value includes the 1e-16 nudge
-        {-1, "-1.00000000e+00 ( <1ns)"},
-        {1e7, "1.00000000e+07 (115d)"},
+        {0, "0.0000000  ( 0.00s)"},       {1.5, "     1.5  ( 1.50s)"},      {90, "      90 ( 1m 30s)"},
+        {7200, "    7200 ( 2h  0m)"},     {90000, "   90000 ( 1d  1h)"},    {0.25, "0.2500000000 (250ms)"},
+        {2e-5, "2.00000000e-05 ( 20us)"}, {3e-8, "3.00000001e-08 ( 30ns)"}, // the printed value includes the 1e-16
+                                                                            // nudge
+        {-1, "-1.00000000e+00 ( <1ns)"},  {1e7, "1.00000000e+07 (115d)"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(simtimeToStr(c.t), c.text) << c.t;
@@ -146,9 +141,8 @@ TEST(SimtimeToStr, SeparateBuffersDoNotInterfere)
 TEST(SimtimeToStrShort, Table)
 {
     const TimeCase cases[] = {
-        {0, "0s"},         {0.002, "2ms"},    {7200, "2h 0m"},   {3e-8, "30ns"},
-        {2e-5, "20us"},    {12.5, "12.5s"},   {90000, "1d 1h"},  {-3, "-3s"},
-        {1e9, "1e+09s"},   {863999999, "9999d 23h"},
+        {0, "0s"},       {0.002, "2ms"},   {7200, "2h 0m"}, {3e-8, "30ns"},  {2e-5, "20us"},
+        {12.5, "12.5s"}, {90000, "1d 1h"}, {-3, "-3s"},     {1e9, "1e+09s"}, {863999999, "9999d 23h"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(simtimeToStrShort(c.t), c.text) << c.t;
@@ -157,9 +151,9 @@ TEST(SimtimeToStrShort, Table)
 TEST(StrToSimtime, Table)
 {
     const TimeCase cases[] = {
-        {5400, "1h 30m"}, {0.01, "10ms"}, {65, "1m5s"}, {5, "5"},    {5, "5s "},      {-1, "5 x"},
-        {-1, "ms"},       {-1, ""},       {-1, "   "}, {86400.5, "1d 0.5s"}, {1.5e-6, "1.5us"},
-        {2e-9, "2ns"},    {-1, "3 mx"},
+        {5400, "1h 30m"},  {0.01, "10ms"}, {65, "1m5s"}, {5, "5"},    {5, "5s "},
+        {-1, "5 x"},       {-1, "ms"},     {-1, ""},     {-1, "   "}, {86400.5, "1d 0.5s"},
+        {1.5e-6, "1.5us"}, {2e-9, "2ns"},  {-1, "3 mx"},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(strToSimtime(c.text), c.t) << '"' << c.text << '"';
@@ -253,4 +247,4 @@ TEST(CleanTypeName, DemangledAndStable)
     EXPECT_EQ(a, zrx_cleantypename(typeid(SomeClass)));
 }
 
-}  // namespace
+} // namespace

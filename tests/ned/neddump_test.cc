@@ -45,7 +45,8 @@ TEST_F(NEDDumpTree, AllAttributesAndLocationsOnRequest)
 
 TEST_F(NEDDumpTree, StopsAtTheSubtree)
 {
-    EXPECT_EQ(nedDump(module.getFirstParamsChild()), "params\n  param name=\"path \\\"x\\\"\\\\y\" data-type=\"string\"\n");
+    EXPECT_EQ(nedDump(module.getFirstParamsChild()),
+              "params\n  param name=\"path \\\"x\\\"\\\\y\" data-type=\"string\"\n");
     EXPECT_EQ(nedDump(nullptr), "");
 }
 

@@ -323,7 +323,8 @@ TEST(NEDElementConversions, EnumTextsTakeTheFirstMatchInArrayOrder)
     EXPECT_STREQ(NEDElement::enumToString(7, names, vals, 3), "b");
     EXPECT_EQ(nedExceptionText([&] { NEDElement::stringToEnum("a", names, vals, 0); }),
               "call to stringToEnum() with n=0");
-    EXPECT_EQ(nedExceptionText([&] { NEDElement::enumToString(5, names, vals, 0); }), "call to enumToString() with n=0");
+    EXPECT_EQ(nedExceptionText([&] { NEDElement::enumToString(5, names, vals, 0); }),
+              "call to enumToString() with n=0");
     EXPECT_EQ(nedExceptionText([&] { NEDElement::enumToString(6, names, vals, 3); }),
               "invalid integer value 6 for enum attribute (not one of 'a'=5 etc)");
     EXPECT_EQ(nedExceptionText([&] { NEDElement::stringToEnum("c", names, vals, 2); }),

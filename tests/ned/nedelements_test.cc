@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ned/nedelementfactory.h"
-#include "nedtesthelpers.h"
 #include "nedelements.h"
+#include "nedtesthelpers.h"
 
 namespace {
 
@@ -31,64 +31,134 @@ struct ElementRow {
     std::vector<AttrRow> attrs;
 };
 
-#define STR(name, def) AttrRow{name, KIND_STRING, def, {}}
-#define BOOL(name, def) AttrRow{name, KIND_BOOL, def, {}}
-#define ENUM(name, def, ...) AttrRow{name, KIND_ENUM, def, __VA_ARGS__}
-#define ROW(code, constant, tag, cls, ...)                                                                           \
-    ElementRow{code, constant, tag, #cls, [](const NEDElement* e) { return dynamic_cast<const cls*>(e) != nullptr; }, \
-                __VA_ARGS__}
+#define STR(name, def)                                                                                                 \
+    AttrRow                                                                                                            \
+    {                                                                                                                  \
+        name, KIND_STRING, def, {}                                                                                     \
+    }
+#define BOOL(name, def)                                                                                                \
+    AttrRow                                                                                                            \
+    {                                                                                                                  \
+        name, KIND_BOOL, def, {}                                                                                       \
+    }
+#define ENUM(name, def, ...)                                                                                           \
+    AttrRow                                                                                                            \
+    {                                                                                                                  \
+        name, KIND_ENUM, def, __VA_ARGS__                                                                              \
+    }
+#define ROW(code, constant, tag, cls, ...)                                                                             \
+    ElementRow                                                                                                         \
+    {                                                                                                                  \
+        code, constant, tag, #cls, [](const NEDElement* e) { return dynamic_cast<const cls*>(e) != nullptr; },         \
+            __VA_ARGS__                                                                                                \
+    }
 
 const std::vector<ElementRow> schemaTable = {
     ROW(0, NED_NED_FILES, "ned-files", NedFilesNode, {}),
-    ROW(1, NED_NED_FILE, "ned-file", NedFileNode, {STR("filename", ""), STR("source-code", ""), STR("preferred-indent", "4"), STR("banner-comment", "")}),
+    ROW(1, NED_NED_FILE, "ned-file", NedFileNode,
+        {STR("filename", ""), STR("source-code", ""), STR("preferred-indent", "4"), STR("banner-comment", "")}),
     ROW(2, NED_IMPORT, "import", ImportNode, {STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(3, NED_IMPORTED_FILE, "imported-file", ImportedFileNode, {STR("filename", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(4, NED_CHANNEL, "channel", ChannelNode, {STR("name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(5, NED_CHANNEL_ATTR, "channel-attr", ChannelAttrNode, {STR("name", ""), STR("value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(6, NED_NETWORK, "network", NetworkNode, {STR("name", ""), STR("type-name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(7, NED_SIMPLE_MODULE, "simple-module", SimpleModuleNode, {STR("name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(8, NED_COMPOUND_MODULE, "compound-module", CompoundModuleNode, {STR("name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(3, NED_IMPORTED_FILE, "imported-file", ImportedFileNode,
+        {STR("filename", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(4, NED_CHANNEL, "channel", ChannelNode,
+        {STR("name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"),
+         STR("trailing-comment", "\n")}),
+    ROW(5, NED_CHANNEL_ATTR, "channel-attr", ChannelAttrNode,
+        {STR("name", ""), STR("value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(6, NED_NETWORK, "network", NetworkNode,
+        {STR("name", ""), STR("type-name", ""), STR("source-code", ""), STR("banner-comment", ""),
+         STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(7, NED_SIMPLE_MODULE, "simple-module", SimpleModuleNode,
+        {STR("name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"),
+         STR("trailing-comment", "\n")}),
+    ROW(8, NED_COMPOUND_MODULE, "compound-module", CompoundModuleNode,
+        {STR("name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"),
+         STR("trailing-comment", "\n")}),
     ROW(9, NED_PARAMS, "params", ParamsNode, {STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(10, NED_PARAM, "param", ParamNode, {STR("name", ""), STR("data-type", "numeric"), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(10, NED_PARAM, "param", ParamNode,
+        {STR("name", ""), STR("data-type", "numeric"), STR("banner-comment", ""), STR("right-comment", "\n")}),
     ROW(11, NED_GATES, "gates", GatesNode, {STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(12, NED_GATE, "gate", GateNode, {STR("name", ""), ENUM("direction", "", {"input", "output"}), BOOL("is-vector", "false"), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(12, NED_GATE, "gate", GateNode,
+        {STR("name", ""), ENUM("direction", "", {"input", "output"}), BOOL("is-vector", "false"),
+         STR("banner-comment", ""), STR("right-comment", "\n")}),
     ROW(13, NED_MACHINES, "machines", MachinesNode, {STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(14, NED_MACHINE, "machine", MachineNode, {STR("name", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(14, NED_MACHINE, "machine", MachineNode,
+        {STR("name", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
     ROW(15, NED_SUBMODULES, "submodules", SubmodulesNode, {STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(16, NED_SUBMODULE, "submodule", SubmoduleNode, {STR("name", ""), STR("type-name", ""), STR("like-param", ""), STR("vector-size", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(17, NED_SUBSTPARAMS, "substparams", SubstparamsNode, {STR("condition", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(18, NED_SUBSTPARAM, "substparam", SubstparamNode, {STR("name", ""), STR("value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(19, NED_GATESIZES, "gatesizes", GatesizesNode, {STR("condition", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(20, NED_GATESIZE, "gatesize", GatesizeNode, {STR("name", ""), STR("vector-size", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(21, NED_SUBSTMACHINES, "substmachines", SubstmachinesNode, {STR("condition", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(22, NED_SUBSTMACHINE, "substmachine", SubstmachineNode, {STR("name", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(23, NED_CONNECTIONS, "connections", ConnectionsNode, {BOOL("check-unconnected", "true"), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(24, NED_CONNECTION, "connection", ConnectionNode, {STR("condition", ""), STR("src-module", ""), STR("src-module-index", ""), STR("src-gate", ""), BOOL("src-gate-plusplus", "false"), STR("src-gate-index", ""), STR("dest-module", ""), STR("dest-module-index", ""), STR("dest-gate", ""), BOOL("dest-gate-plusplus", "false"), STR("dest-gate-index", ""), ENUM("arrow-direction", "right", {"left", "right"}), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(16, NED_SUBMODULE, "submodule", SubmoduleNode,
+        {STR("name", ""), STR("type-name", ""), STR("like-param", ""), STR("vector-size", ""),
+         STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(17, NED_SUBSTPARAMS, "substparams", SubstparamsNode,
+        {STR("condition", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(18, NED_SUBSTPARAM, "substparam", SubstparamNode,
+        {STR("name", ""), STR("value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(19, NED_GATESIZES, "gatesizes", GatesizesNode,
+        {STR("condition", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(20, NED_GATESIZE, "gatesize", GatesizeNode,
+        {STR("name", ""), STR("vector-size", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(21, NED_SUBSTMACHINES, "substmachines", SubstmachinesNode,
+        {STR("condition", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(22, NED_SUBSTMACHINE, "substmachine", SubstmachineNode,
+        {STR("name", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(23, NED_CONNECTIONS, "connections", ConnectionsNode,
+        {BOOL("check-unconnected", "true"), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(24, NED_CONNECTION, "connection", ConnectionNode,
+        {STR("condition", ""), STR("src-module", ""), STR("src-module-index", ""), STR("src-gate", ""),
+         BOOL("src-gate-plusplus", "false"), STR("src-gate-index", ""), STR("dest-module", ""),
+         STR("dest-module-index", ""), STR("dest-gate", ""), BOOL("dest-gate-plusplus", "false"),
+         STR("dest-gate-index", ""), ENUM("arrow-direction", "right", {"left", "right"}), STR("banner-comment", ""),
+         STR("right-comment", "\n")}),
     ROW(25, NED_CONN_ATTR, "conn-attr", ConnAttrNode, {STR("name", ""), STR("value", ""), STR("right-comment", "")}),
-    ROW(26, NED_FOR_LOOP, "for-loop", ForLoopNode, {STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(27, NED_LOOP_VAR, "loop-var", LoopVarNode, {STR("param-name", ""), STR("from-value", ""), STR("to-value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(28, NED_DISPLAY_STRING, "display-string", DisplayStringNode, {STR("value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(26, NED_FOR_LOOP, "for-loop", ForLoopNode,
+        {STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(27, NED_LOOP_VAR, "loop-var", LoopVarNode,
+        {STR("param-name", ""), STR("from-value", ""), STR("to-value", ""), STR("banner-comment", ""),
+         STR("right-comment", "\n")}),
+    ROW(28, NED_DISPLAY_STRING, "display-string", DisplayStringNode,
+        {STR("value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
     ROW(29, NED_EXPRESSION, "expression", ExpressionNode, {STR("target", "")}),
     ROW(30, NED_OPERATOR, "operator", OperatorNode, {STR("name", "")}),
     ROW(31, NED_FUNCTION, "function", FunctionNode, {STR("name", "")}),
-    ROW(32, NED_PARAM_REF, "param-ref", ParamRefNode, {STR("module", ""), STR("module-index", ""), STR("param-name", ""), STR("param-index", ""), BOOL("is-ref", "false"), BOOL("is-ancestor", "false")}),
+    ROW(32, NED_PARAM_REF, "param-ref", ParamRefNode,
+        {STR("module", ""), STR("module-index", ""), STR("param-name", ""), STR("param-index", ""),
+         BOOL("is-ref", "false"), BOOL("is-ancestor", "false")}),
     ROW(33, NED_IDENT, "ident", IdentNode, {STR("name", "")}),
-    ROW(34, NED_CONST, "const", ConstNode, {ENUM("type", "", {"bool", "int", "real", "string", "time"}), STR("text", ""), STR("value", "")}),
-    ROW(35, NED_CPLUSPLUS, "cplusplus", CplusplusNode, {STR("body", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(36, NED_STRUCT_DECL, "struct-decl", StructDeclNode, {STR("name", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(37, NED_CLASS_DECL, "class-decl", ClassDeclNode, {STR("name", ""), BOOL("is-cobject", "false"), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(38, NED_MESSAGE_DECL, "message-decl", MessageDeclNode, {STR("name", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(39, NED_ENUM_DECL, "enum-decl", EnumDeclNode, {STR("name", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(40, NED_ENUM, "enum", EnumNode, {STR("name", ""), STR("extends-name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(34, NED_CONST, "const", ConstNode,
+        {ENUM("type", "", {"bool", "int", "real", "string", "time"}), STR("text", ""), STR("value", "")}),
+    ROW(35, NED_CPLUSPLUS, "cplusplus", CplusplusNode,
+        {STR("body", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(36, NED_STRUCT_DECL, "struct-decl", StructDeclNode,
+        {STR("name", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(37, NED_CLASS_DECL, "class-decl", ClassDeclNode,
+        {STR("name", ""), BOOL("is-cobject", "false"), STR("banner-comment", ""), STR("right-comment", "\n"),
+         STR("trailing-comment", "\n")}),
+    ROW(38, NED_MESSAGE_DECL, "message-decl", MessageDeclNode,
+        {STR("name", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(39, NED_ENUM_DECL, "enum-decl", EnumDeclNode,
+        {STR("name", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(40, NED_ENUM, "enum", EnumNode,
+        {STR("name", ""), STR("extends-name", ""), STR("source-code", ""), STR("banner-comment", ""),
+         STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
     ROW(41, NED_ENUM_FIELDS, "enum-fields", EnumFieldsNode, {STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(42, NED_ENUM_FIELD, "enum-field", EnumFieldNode, {STR("name", ""), STR("value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(43, NED_MESSAGE, "message", MessageNode, {STR("name", ""), STR("extends-name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(44, NED_CLASS, "class", ClassNode, {STR("name", ""), STR("extends-name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
-    ROW(45, NED_STRUCT, "struct", StructNode, {STR("name", ""), STR("extends-name", ""), STR("source-code", ""), STR("banner-comment", ""), STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(42, NED_ENUM_FIELD, "enum-field", EnumFieldNode,
+        {STR("name", ""), STR("value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(43, NED_MESSAGE, "message", MessageNode,
+        {STR("name", ""), STR("extends-name", ""), STR("source-code", ""), STR("banner-comment", ""),
+         STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(44, NED_CLASS, "class", ClassNode,
+        {STR("name", ""), STR("extends-name", ""), STR("source-code", ""), STR("banner-comment", ""),
+         STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
+    ROW(45, NED_STRUCT, "struct", StructNode,
+        {STR("name", ""), STR("extends-name", ""), STR("source-code", ""), STR("banner-comment", ""),
+         STR("right-comment", "\n"), STR("trailing-comment", "\n")}),
     ROW(46, NED_FIELDS, "fields", FieldsNode, {STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(47, NED_FIELD, "field", FieldNode, {STR("name", ""), STR("data-type", ""), BOOL("is-abstract", "false"), BOOL("is-readonly", "false"), BOOL("is-vector", "false"), STR("vector-size", ""), STR("enum-name", ""), STR("default-value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(47, NED_FIELD, "field", FieldNode,
+        {STR("name", ""), STR("data-type", ""), BOOL("is-abstract", "false"), BOOL("is-readonly", "false"),
+         BOOL("is-vector", "false"), STR("vector-size", ""), STR("enum-name", ""), STR("default-value", ""),
+         STR("banner-comment", ""), STR("right-comment", "\n")}),
     ROW(48, NED_PROPERTIES, "properties", PropertiesNode, {STR("banner-comment", ""), STR("right-comment", "\n")}),
-    ROW(49, NED_PROPERTY, "property", PropertyNode, {STR("name", ""), STR("value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
+    ROW(49, NED_PROPERTY, "property", PropertyNode,
+        {STR("name", ""), STR("value", ""), STR("banner-comment", ""), STR("right-comment", "\n")}),
     ROW(50, NED_UNKNOWN, "unknown", UnknownNode, {STR("element", "")}),
 };
 
@@ -207,11 +277,14 @@ TEST_P(NEDElementSchema, BadBoolAndEnumTextsThrowAndChangeNothing)
                       "invalid attribute value 'True': " + expected);
             EXPECT_EQ(nedExceptionText([&] { e->setAttribute(attr.name, nullptr); }),
                       "invalid attribute value '': " + expected);
-        } else {
-            const std::string expected = std::string("should be one of the allowed words '") + attr.words[0] + "', etc.";
+        }
+        else {
+            const std::string expected =
+                std::string("should be one of the allowed words '") + attr.words[0] + "', etc.";
             EXPECT_EQ(nedExceptionText([&] { e->setAttribute(attr.name, "bogus"); }),
                       "invalid attribute value 'bogus': " + expected);
-            EXPECT_EQ(nedExceptionText([&] { e->setAttribute(attr.name, ""); }), "invalid attribute value '': " + expected);
+            EXPECT_EQ(nedExceptionText([&] { e->setAttribute(attr.name, ""); }),
+                      "invalid attribute value '': " + expected);
             EXPECT_EQ(nedExceptionText([&] { e->setAttribute(attr.name, nullptr); }),
                       "attribute cannot be empty: " + expected);
         }

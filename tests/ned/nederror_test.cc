@@ -80,9 +80,10 @@ TEST(NEDInternalErrorDeathTest, ReportsAndExitsWithMinusOne)
     EXPECT_EXIT(NEDInternalError("ned/nedvalidator", 88, nullptr, "validateElement(): unknown tag '%s'", "zz"),
                 testing::ExitedWithCode(255),
                 testing::Eq("INTERNAL ERROR: ned/nedvalidator:88: validateElement(): unknown tag 'zz'\n"));
-    EXPECT_EXIT(NEDInternalError("cnednetworkbuilder", 7, &located, "needsExpressionClass(): empty expression"),
-                testing::ExitedWithCode(255),
-                testing::Eq("INTERNAL ERROR: cnednetworkbuilder:7: b.ned:3: needsExpressionClass(): empty expression\n"));
+    EXPECT_EXIT(
+        NEDInternalError("cnednetworkbuilder", 7, &located, "needsExpressionClass(): empty expression"),
+        testing::ExitedWithCode(255),
+        testing::Eq("INTERNAL ERROR: cnednetworkbuilder:7: b.ned:3: needsExpressionClass(): empty expression\n"));
     EXPECT_EXIT(NEDInternalError("cnednetworkbuilder", 9, &unlocated, "oops %d", 1), testing::ExitedWithCode(255),
                 testing::Eq("INTERNAL ERROR: cnednetworkbuilder:9: <gate>: oops 1\n"));
 }

@@ -8,12 +8,12 @@
 
 // Runs f and returns the message of the NEDException* it throws (deleting it), or a marker text
 // when it throws nothing.
-template <class F>
-std::string nedExceptionText(F f)
+template <class F> std::string nedExceptionText(F f)
 {
     try {
         f();
-    } catch (NEDException* e) {
+    }
+    catch (NEDException* e) {
         std::string msg = e->errorMessage();
         delete e;
         return msg;

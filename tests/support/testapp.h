@@ -12,11 +12,11 @@
 
 class TestApp : public TZorvaApp {
 public:
-    std::string output;                 // what sputn received
-    std::vector<std::string> messages;  // what messageBox received
-    std::deque<std::string> replies;    // answers to gets(); running out means cancel
-    std::deque<int> yesNoAnswers;       // answers to askYesNo()
-    std::vector<cObject*> deleted;      // objects reported through objectDeleted
+    std::string output;                // what sputn received
+    std::vector<std::string> messages; // what messageBox received
+    std::deque<std::string> replies;   // answers to gets(); running out means cancel
+    std::deque<int> yesNoAnswers;      // answers to askYesNo()
+    std::vector<cObject*> deleted;     // objects reported through objectDeleted
     bool recordDeletions = false;
 
     explicit TestApp(cConfiguration* config = nullptr);

@@ -16,27 +16,23 @@ class TestCommBuffer : public cCommBuffer {
     std::vector<char> data;
     size_t readpos = 0;
 
-    template <typename T>
-    void put(const T& v)
+    template <typename T> void put(const T& v)
     {
         const char* p = reinterpret_cast<const char*>(&v);
         data.insert(data.end(), p, p + sizeof(T));
     }
-    template <typename T>
-    void get(T& v)
+    template <typename T> void get(T& v)
     {
         checkRemaining(sizeof(T));
         memcpy(&v, data.data() + readpos, sizeof(T));
         readpos += sizeof(T);
     }
-    template <typename T>
-    void putArray(const T* d, int n)
+    template <typename T> void putArray(const T* d, int n)
     {
         for (int i = 0; i < n; i++)
             pack(d[i]);
     }
-    template <typename T>
-    void getArray(T* d, int n)
+    template <typename T> void getArray(T* d, int n)
     {
         for (int i = 0; i < n; i++)
             unpack(d[i]);
@@ -46,8 +42,7 @@ class TestCommBuffer : public cCommBuffer {
 public:
     using Factory = std::function<cObject*()>;
     static std::map<std::string, Factory>& factories();
-    template <typename T>
-    static void registerClass(const char* name)
+    template <typename T> static void registerClass(const char* name)
     {
         factories()[name] = [] { return new T(); };
     }

@@ -8,8 +8,7 @@
 
 // Runs f and returns the message of the cException it raised (deleting the exception), or
 // "(no error)" when it raised none.
-template <typename F>
-std::string errorOf(F f)
+template <typename F> std::string errorOf(F f)
 {
     try {
         f();
