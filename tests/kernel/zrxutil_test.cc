@@ -119,11 +119,17 @@ TEST(Formatting, BoundedAndWhole)
 TEST(SimtimeToStr, Table)
 {
     const TimeCase cases[] = {
-        {0, "0.0000000  ( 0.00s)"},       {1.5, "     1.5  ( 1.50s)"},      {90, "      90 ( 1m 30s)"},
-        {7200, "    7200 ( 2h  0m)"},     {90000, "   90000 ( 1d  1h)"},    {0.25, "0.2500000000 (250ms)"},
-        {2e-5, "2.00000000e-05 ( 20us)"}, {3e-8, "3.00000001e-08 ( 30ns)"}, // the printed value includes the 1e-16
-                                                                            // nudge
-        {-1, "-1.00000000e+00 ( <1ns)"},  {1e7, "1.00000000e+07 (115d)"},
+        {0, "0.0000000  ( 0.00s)"},
+        {1.5, "     1.5  ( 1.50s)"},
+        {90, "      90 ( 1m 30s)"},
+        {7200, "    7200 ( 2h  0m)"},
+        {90000, "   90000 ( 1d  1h)"},
+        {0.25, "0.2500000000 (250ms)"},
+        {2e-5, "2.00000000e-05 ( 20us)"},
+        // The printed value includes the 1e-16 nudge.
+        {3e-8, "3.00000001e-08 ( 30ns)"},
+        {-1, "-1.00000000e+00 ( <1ns)"},
+        {1e7, "1.00000000e+07 (115d)"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(simtimeToStr(c.t), c.text) << c.t;
