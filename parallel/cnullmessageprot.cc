@@ -35,17 +35,6 @@ public:
 
 namespace {
 
-class BufferLease {
-    cParsimCommunications* comm;
-
-public:
-    cCommBuffer* buffer;
-    explicit BufferLease(cParsimCommunications* c) : comm(c), buffer(c->createCommBuffer()) {}
-    ~BufferLease() { comm->releaseCommBuffer(buffer); }
-    BufferLease(const BufferLease&) = delete;
-    BufferLease& operator=(const BufferLease&) = delete;
-};
-
 double configDouble(const char* key, double defaultValue)
 {
     cConfiguration* config = ev.config();
@@ -187,7 +176,7 @@ void cNullMessageProtocol::sendNullMessage(int procId, simtime_t t)
     rescheduleEvent(info.eotEvent, nextResend);
     if (debug)
         ev.printf("sending null msg to %d, lookahead=%g, EOT=%g; next resend at %g\n", procId, la, eot, nextResend);
-    BufferLease lease(comm);
+    cCommBufferLease lease(comm);
     lease.buffer->pack(eot);
     comm->send(lease.buffer, TAG_NULL_MESSAGE, procId);
 }
@@ -207,7 +196,7 @@ void cNullMessageProtocol::sendModelMessage(cMessage* msg, int procId, int modul
     PartitionInfo& info = segInfo[procId];
     if (eot < info.lastEotSent)
         throw new cRuntimeError("cNullMessageProtocol error: attempt to decrease EOT");
-    BufferLease lease(comm);
+    cCommBufferLease lease(comm);
     if (eot > info.lastEotSent && info.eotEvent) {
         info.lastEotSent = eot;
         simtime_t nextResend = now + laziness * la;

@@ -31,4 +31,16 @@ protected:
     void readProcIdSwitch(int& procId, int& numPartitions);
 };
 
+// A buffer of the transport, given back to it however the scope is left.
+class cCommBufferLease {
+    cParsimCommunications* comm;
+
+public:
+    cCommBuffer* buffer;
+    explicit cCommBufferLease(cParsimCommunications* c) : comm(c), buffer(c->createCommBuffer()) {}
+    ~cCommBufferLease() { comm->releaseCommBuffer(buffer); }
+    cCommBufferLease(const cCommBufferLease&) = delete;
+    cCommBufferLease& operator=(const cCommBufferLease&) = delete;
+};
+
 #endif

@@ -30,21 +30,6 @@ cReceivedTerminationException::cReceivedTerminationException(int sourceProcId, c
 {
 }
 
-namespace {
-
-class BufferLease {
-    cParsimCommunications* comm;
-
-public:
-    cCommBuffer* buffer;
-    explicit BufferLease(cParsimCommunications* c) : comm(c), buffer(c->createCommBuffer()) {}
-    ~BufferLease() { comm->releaseCommBuffer(buffer); }
-    BufferLease(const BufferLease&) = delete;
-    BufferLease& operator=(const BufferLease&) = delete;
-};
-
-} // namespace
-
 cParsimPartition::cParsimPartition() : debug(zrx_parsimConfigBool("parsim-debug", true)) {}
 
 void cParsimPartition::setContext(cSimulation* simulation, cParsimCommunications* transport,
@@ -87,7 +72,7 @@ void cParsimPartition::shutdown()
 
 void cParsimPartition::connectRemoteGates()
 {
-    BufferLease lease(comm);
+    cCommBufferLease lease(comm);
     cCommBuffer* buffer = lease.buffer;
 
     ev.printf("connecting remote gates: step 1 - broadcasting input gates...\n");
@@ -210,7 +195,7 @@ void cParsimPartition::processReceivedBuffer(cCommBuffer* buffer, int tag, int s
 void cParsimPartition::broadcastText(int tag, const char* text)
 {
     try {
-        BufferLease lease(comm);
+        cCommBufferLease lease(comm);
         lease.buffer->pack(text ? text : "");
         comm->broadcast(lease.buffer, tag);
     }

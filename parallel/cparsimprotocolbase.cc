@@ -8,22 +8,6 @@
 #include "parallel/cparsimcomm.h"
 #include "parallel/cparsimpartition.h"
 
-namespace {
-
-// Gives the buffer back to the transport however the scope is left.
-class BufferLease {
-    cParsimCommunications* comm;
-
-public:
-    cCommBuffer* buffer;
-    explicit BufferLease(cParsimCommunications* c) : comm(c), buffer(c->createCommBuffer()) {}
-    ~BufferLease() { comm->releaseCommBuffer(buffer); }
-    BufferLease(const BufferLease&) = delete;
-    BufferLease& operator=(const BufferLease&) = delete;
-};
-
-} // namespace
-
 void cParsimProtocolBase::packAndSendMessage(cCommBuffer* buffer, int tag, cMessage* msg, int procId, int moduleId,
                                              int gateId)
 {
@@ -35,7 +19,7 @@ void cParsimProtocolBase::packAndSendMessage(cCommBuffer* buffer, int tag, cMess
 
 void cParsimProtocolBase::processOutgoingMessage(cMessage* msg, int procId, int moduleId, int gateId, void*)
 {
-    BufferLease lease(comm);
+    cCommBufferLease lease(comm);
     packAndSendMessage(lease.buffer, TAG_MESSAGE, msg, procId, moduleId, gateId);
 }
 
@@ -74,7 +58,7 @@ void cParsimProtocolBase::processReceivedMessage(cMessage* msg, int moduleId, in
 
 void cParsimProtocolBase::receiveNonblocking()
 {
-    BufferLease lease(comm);
+    cCommBufferLease lease(comm);
     int tag, source;
     while (partition->takeSetAsideBuffer(lease.buffer, tag, source) ||
            comm->receiveNonblocking(-1, lease.buffer, tag, source))
@@ -84,7 +68,7 @@ void cParsimProtocolBase::receiveNonblocking()
 bool cParsimProtocolBase::receiveBlocking()
 {
     {
-        BufferLease lease(comm);
+        cCommBufferLease lease(comm);
         int tag, source;
         if (!partition->takeSetAsideBuffer(lease.buffer, tag, source) &&
             !comm->receiveBlocking(-1, lease.buffer, tag, source))
