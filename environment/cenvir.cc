@@ -4,10 +4,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include <exception>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
 #include "environment/arglist.h"
+#include "environment/cinifile.h"
+#include "environment/filenames.h"
+#include "environment/sharedlib.h"
 #include "environment/tzorvaapp.h"
+#include "environment/zorvaapps.h"
 #include "kernel/cexception.h"
 #include "kernel/cobject.h"
+#include "kernel/csimul.h"
+#include "kernel/ctypes.h"
+#include "kernel/onstartup.h"
+#include "kernel/zrxutil.h"
 
 // Constructed before and destroyed after the other globals: objects report to it during
 // static construction and destruction.
@@ -38,6 +51,138 @@ int basic_evbuf::sync()
 cEnvir::cEnvir() : std::ostream(&evbuf), evbuf(this) {}
 
 cEnvir::~cEnvir() {}
+
+namespace {
+
+void loadLibrariesOf(cConfiguration* config)
+{
+    std::string libs = config->getAsFilenames("General", "load-libs", "");
+    for (const std::string& lib : splitFileNameList(libs.c_str()))
+        loadSharedLibrary(lib.c_str());
+}
+
+cZorvaAppRegistration* chooseUserInterface(const char* name)
+{
+    cArray* list = zorvaapps.instance();
+    if (name && *name) {
+        cZorvaAppRegistration* reg = dynamic_cast<cZorvaAppRegistration*>(list->get(name));
+        if (reg)
+            return reg;
+        ::printf("\nUser interface '%s' not found (not linked in or loaded dynamically).\n"
+                 "Available ones are:\n",
+                 name);
+        for (int i = 0; i < list->items(); i++)
+            if (cZorvaAppRegistration* r = dynamic_cast<cZorvaAppRegistration*>(list->get(i)))
+                ::printf("  %s : %s\n", r->name(), r->info().c_str());
+        throw new cRuntimeError("Could not start user interface '%s'", name);
+    }
+    cZorvaAppRegistration* best = nullptr;
+    for (int i = 0; i < list->items(); i++) {
+        cZorvaAppRegistration* r = dynamic_cast<cZorvaAppRegistration*>(list->get(i));
+        if (r && (!best || r->score() > best->score()))
+            best = r;
+    }
+    if (!best)
+        throw new cRuntimeError("No user interface (Vavure, Ridud, etc.) found");
+    return best;
+}
+
+} // namespace
+
+void cEnvir::setup(int argc, char** argv)
+{
+    ArgList* args = nullptr;
+    cConfiguration* config = nullptr;
+    try {
+        simulation.init();
+        ExecuteOnStartup::executeAll();
+
+        args = new ArgList(argc, argv);
+
+        cIniFile* iniFile = new cIniFile;
+        config = iniFile;
+        const char* first = args->argValue('f', 0);
+        iniFile->readFile(first ? first : "zorvane.ini");
+        for (int k = 1; const char* name = args->argValue('f', k); k++)
+            iniFile->readFile(name);
+
+        for (int k = 0; const char* lib = args->argValue('l', k); k++)
+            loadSharedLibrary(lib);
+        loadLibrariesOf(config);
+
+        std::string configClass = config->getAsString("General", "configuration-class", "");
+        if (!configClass.empty()) {
+            cPolymorphic* obj = createOne(configClass.c_str());
+            cConfiguration* newConfig = dynamic_cast<cConfiguration*>(obj);
+            if (!newConfig) {
+                delete obj;
+                throw new cRuntimeError("Class \"%s\" is not subclassed from cConfiguration", configClass.c_str());
+            }
+            // Both stay owned while the new one is filled in, so an error there leaks neither.
+            std::unique_ptr<cConfiguration> ini(config);
+            config = newConfig;
+            newConfig->initializeFrom(ini.get());
+            ini.reset();
+            loadLibrariesOf(config);
+        }
+
+        const char* uiName = args->argValue('u', 0);
+        std::string configuredName;
+        if (!uiName) {
+            configuredName = config->getAsString("General", "user-interface", "");
+            uiName = configuredName.c_str();
+        }
+        cZorvaAppRegistration* reg = chooseUserInterface(uiName);
+        ::printf("Setting up %s...\n", reg->name());
+
+        TZorvaApp* ui = reg->createOne(args, config);
+        args = nullptr;
+        config = nullptr;
+        app = ui;
+        app->setup();
+        isgui = app->isGUI();
+    }
+    catch (cException* e) {
+        startupFailed(e->message(), args, config);
+        delete e;
+    }
+    // Start-up errors of any other kind are reported the same way rather than ending the program.
+    catch (std::exception& e) {
+        std::string text = std::string("standard C++ exception ") + zrx_cleantypename(typeid(e)) + ": " + e.what();
+        startupFailed(text.c_str(), args, config);
+    }
+    catch (...) {
+        startupFailed("unknown exception", args, config);
+    }
+}
+
+void cEnvir::startupFailed(const char* message, ArgList* args, cConfiguration* config)
+{
+    printfmsg("Error during startup: %s", message);
+    if (app) {
+        TZorvaApp* ui = app;
+        app = nullptr;
+        delete ui;
+    }
+    delete args;
+    delete config;
+}
+
+int cEnvir::run()
+{
+    return app ? app->run() : 1;
+}
+
+void cEnvir::shutdown()
+{
+    if (app) {
+        app->shutdown();
+        TZorvaApp* ui = app;
+        app = nullptr;
+        delete ui;
+    }
+    simulation.shutdown();
+}
 
 void cEnvir::writeOut(const char* s, size_t n)
 {
@@ -291,25 +436,25 @@ int cEnvir::numRNGs()
     return app ? app->numRNGs() : 0;
 }
 
-void cEnvir::getRNGMappingFor(cModule*)
+void cEnvir::getRNGMappingFor(cModule* module)
 {
-    // The configured mapping arrives with the configuration queries; until then no module is mapped.
+    if (app)
+        app->getRNGMappingFor(module);
 }
 
-bool cEnvir::isModuleLocal(cModule*, const char*, int)
+bool cEnvir::isModuleLocal(cModule* parent, const char* name, int index)
 {
-    // Partitioning arrives with parallel runs; until then every module is local.
-    return true;
+    return app ? app->isModuleLocal(parent, name, index) : true;
 }
 
 int cEnvir::getParsimProcId()
 {
-    return 0;
+    return app ? app->getParsimProcId() : 0;
 }
 
 int cEnvir::getParsimNumPartitions()
 {
-    return 0;
+    return app ? app->getParsimNumPartitions() : 0;
 }
 
 unsigned long cEnvir::getUniqueNumber()

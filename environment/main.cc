@@ -1,27 +1,39 @@
 // The program's entry point.
 #include <cstdio>
 
+#include <exception>
+#include <typeinfo>
+
+#include "kernel/cenvir.h"
 #include "kernel/cexception.h"
 #include "kernel/cobject.h"
-#include "kernel/onstartup.h"
+#include "kernel/zrxutil.h"
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     cMainRunningFlag running;
     printf("Zorvane Discrete Event Simulation  (C) 2026 Zorvane developers\n");
     printf("Release: " ZRX_VERSION_STR "\n");
     printf("See the license for distribution terms and warranty disclaimer\n");
     int r = 1;
+    // Nothing may escape main as an abort: every error ends with a message and a failure status.
     try {
-        ExecuteOnStartup::executeAll();
-        // The environment facade's setup/run/shutdown arrive with the runtime environment;
-        // until then there is no network to run.
-        printf("No bundled example network is available yet.\n");
-        r = 0;
+        ev.setup(argc, argv);
+        r = ev.run();
+        ev.shutdown();
     }
     catch (cException* e) {
-        printf("Error: %s.\n", e->message());
+        fprintf(stderr, "\n<!> Error: %s\n", e->message());
         delete e;
+        r = 1;
+    }
+    catch (std::exception& e) {
+        fprintf(stderr, "\n<!> Error: standard C++ exception %s: %s\n", zrx_cleantypename(typeid(e)), e.what());
+        r = 1;
+    }
+    catch (...) {
+        fprintf(stderr, "\n<!> Error: unknown exception\n");
+        r = 1;
     }
     printf("\nEnd run of Zorvane\n");
     return r;

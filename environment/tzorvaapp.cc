@@ -8,9 +8,15 @@
 #include <cstring>
 
 #include <exception>
+#include <fstream>
+#include <stdexcept>
 #include <typeinfo>
+#include <vector>
 
 #include "environment/arglist.h"
+#include "environment/cdirectoryscope.h"
+#include "environment/cfilenameglobber.h"
+#include "environment/filenames.h"
 #include "environment/xmldocref.h"
 #include "kernel/cconfig.h"
 #include "kernel/ccoroutine.h"
@@ -24,6 +30,7 @@
 #include "kernel/csimul.h"
 #include "kernel/ctypes.h"
 #include "kernel/errmsg.h"
+#include "kernel/onstartup.h"
 #include "kernel/zrxutil.h"
 
 namespace {
@@ -97,6 +104,10 @@ void showStartupError(TZorvaApp* app, const char* text)
 
 void TZorvaApp::setup()
 {
+    if (args && args->argGiven('h')) {
+        printHelp();
+        return;
+    }
     try {
         readOptions();
         cCoroutine::init(totalStackKb * 1024, 0);
@@ -112,6 +123,19 @@ void TZorvaApp::setup()
         scheduler = sched;
         scheduler->setSimulation(&simulation);
         simulation.setScheduler(scheduler);
+
+        std::string nedFiles = config ? config->getAsFilenames("General", "preload-ned-files", "") : "";
+        if (!nedFiles.empty()) {
+            ev.printf("\n");
+            for (const std::string& word : splitFileNameList(nedFiles.c_str())) {
+                if (word.compare(0, 2, "@@") == 0)
+                    globAndLoadListFile(word.c_str() + 2, true);
+                else if (word[0] == '@')
+                    globAndLoadListFile(word.c_str() + 1, false);
+                else
+                    globAndLoadNedFile(word.c_str());
+            }
+        }
         initialized = true;
     }
     catch (cException* e) {
@@ -455,4 +479,185 @@ cRNG* TZorvaApp::rng(int k)
     if (k < 0 || k >= numRngs)
         throw new cRuntimeError("RNG index %d is out of range (num-rngs=%d, check the configuration)", k, numRngs);
     return rngs[k];
+}
+
+bool TZorvaApp::isModuleLocal(cModule* parent, const char* name, int index)
+{
+    int numPartitions = getParsimNumPartitions();
+    if (numPartitions <= 0 || !parent)
+        return true;
+    // Formatted with snprintf into a buffer that grows, so long module paths are not cut off.
+    std::string parentPath = parent->fullPath();
+    std::vector<char> key(1024);
+    for (;;) {
+        int len = index < 0
+                      ? snprintf(key.data(), key.size(), "%s.%s.partition-id", parentPath.c_str(), name)
+                      : snprintf(key.data(), key.size(), "%s.%s[%d].partition-id", parentPath.c_str(), name, index);
+        if (len < (int)key.size())
+            break;
+        key.resize(len + 1);
+    }
+    cConfiguration* cfg = getConfig();
+    long value =
+        cfg ? cfg->getAsInt2(runSectionName(simulation.runNumber()).c_str(), "Partitioning", key.data(), -1) : -1;
+    if (value < 0)
+        throw new cRuntimeError("incomplete or wrong partitioning: missing or invalid value for '%s'", key.data());
+    if (value >= numPartitions)
+        throw new cRuntimeError("wrong partitioning: value %d too large for '%s' (total partitions=%d)", (int)value,
+                                key.data(), numPartitions);
+    return value == getParsimProcId();
+}
+
+namespace {
+
+// A decimal integer filling the whole text; an empty text reads as 0.
+bool parseIndex(const std::string& text, long& value)
+{
+    const char* s = text.c_str();
+    char* end = nullptr;
+    value = strtol(s, &end, 10);
+    return *end == '\0';
+}
+
+} // namespace
+
+void TZorvaApp::getRNGMappingFor(cModule* module)
+{
+    cConfiguration* cfg = getConfig();
+    if (!cfg || !module)
+        return;
+    std::string path = module->fullPath();
+    cConfiguration::EntryList pairs = cfg->getEntriesWithPrefix("General", path.c_str(), ".rng-");
+    if (pairs.empty())
+        return;
+    const int maxLocal = 100;
+    int table[maxLocal];
+    int count = 0;
+    for (const auto& pair : pairs) {
+        long local, global;
+        if (!parseIndex(pair.first, local) || !parseIndex(pair.second, global))
+            throw new cRuntimeError("Configuration error: rng-%s=%s of module %s: numeric RNG indices expected",
+                                    pair.first.c_str(), pair.second.c_str(), path.c_str());
+        if (global < 0 || global >= numRngs)
+            throw new cRuntimeError("Configuration error: rng-%d=%d of module %s: RNG index out of range (num-rngs=%d)",
+                                    (int)local, (int)global, path.c_str(), numRngs);
+        if (local < 0 || local >= maxLocal)
+            throw new cRuntimeError(
+                "Configuration error: rng-%d=... of module %s: local RNG index out of supported range 0..99",
+                (int)local, path.c_str());
+        if (local >= count) {
+            for (int k = count; k <= local; k++)
+                table[k] = k;
+            count = (int)local + 1;
+        }
+        table[local] = (int)global;
+    }
+    int* map = new int[count]; // the module takes it
+    for (int k = 0; k < count; k++)
+        map[k] = table[k];
+    module->setRNGMap((short)count, map);
+}
+
+void TZorvaApp::globAndLoadNedFile(const char* pattern)
+{
+    std::vector<std::string> names;
+    try {
+        cFileNameGlobber globber(pattern);
+        while (const char* name = globber.next())
+            names.push_back(name);
+    }
+    catch (std::runtime_error& e) {
+        throw new cRuntimeError("%s", e.what());
+    }
+    for (const std::string& name : names) {
+        // Through the stream, so that long names are not cut at the printf buffer's size.
+        ev << "Loading NED file: " << name << "\n";
+        simulation.loadNedFile(name.c_str());
+    }
+}
+
+void TZorvaApp::globAndLoadListFile(const char* pattern, bool isXML)
+{
+    std::vector<std::string> names;
+    try {
+        cFileNameGlobber globber(pattern);
+        while (const char* name = globber.next())
+            names.push_back(name);
+    }
+    catch (std::runtime_error& e) {
+        throw new cRuntimeError("%s", e.what());
+    }
+    for (const std::string& name : names)
+        processListFile(name.c_str(), isXML);
+}
+
+void TZorvaApp::processListFile(const char* fileName, bool isXML)
+{
+    std::ifstream in(fileName);
+    if (!in.is_open())
+        throw new cRuntimeError("Cannot open list file '%s'", fileName);
+    ev << "Processing listfile: " << fileName << "\n";
+
+    // Names in a plain list file are relative to the list file itself.
+    std::string dir = directoryOf(fileName);
+    cDirectoryScope scope(isXML ? nullptr : dir.c_str());
+
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.compare(0, 2, "@@") == 0)
+            globAndLoadListFile(line.c_str() + 2, true);
+        else if (line[0] == '@')
+            globAndLoadListFile(line.c_str() + 1, false);
+        else
+            globAndLoadNedFile(line.c_str());
+    }
+    if (in.bad())
+        throw new cRuntimeError("Error reading list file '%s'", fileName);
+    scope.leave();
+}
+
+void TZorvaApp::printHelp()
+{
+    ev << "\n";
+    ev << "Command line options:\n";
+    ev << "  -h            Print this help and exit.\n";
+    ev << "  -f <inifile>  Use the given ini file instead of zorvane.ini. Multiple\n";
+    ev << "                -f options are accepted to load several ini files.\n";
+    ev << "  -u <ui>       Selects the user interface. Standard choices are Vavure\n";
+    ev << "                and Ridud. To make a user interface available, you need\n";
+    ev << "                to link the simulation executable with the vavure/ridud\n";
+    ev << "                library, or load it as shared library via the -l option.\n";
+    ev << "  -l <library>  Load the specified shared library (.so or .dll) on startup.\n";
+    ev << "                The file name should be given without the .so or .dll suffix\n";
+    ev << "                (it will be appended automatically.) The loaded module may\n";
+    ev << "                contain simple modules, plugins, etc. Multiple -l options\n";
+    ev << "                can be present.\n";
+    ev << "\n";
+    printUserInterfaceHelp();
+    ev << "The following components are available:\n";
+    struct Listing {
+        cSingleton<cArray>* list;
+        const char* heading;
+    };
+    const Listing listings[] = {
+        {&networks, "  networks:\n"}, {&modtypes, "  module types:\n"}, {&channeltypes, "  channel types:\n"}};
+    for (const Listing& l : listings) {
+        cArray* array = l.list->instance();
+        bool any = false;
+        for (int i = 0; i < array->items(); i++)
+            if (array->get(i))
+                any = true;
+        if (!any)
+            continue;
+        ev << l.heading;
+        for (int i = 0; i < array->items(); i++)
+            if (cObject* obj = array->get(i))
+                ev << "    " << obj->name() << "\n";
+        ev << "\n";
+    }
+    ev.flush();
 }

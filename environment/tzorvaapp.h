@@ -88,6 +88,18 @@ public:
     virtual std::string getParameter(int run, const char* fullPath);
     virtual bool getParameterUseDefault(int run, const char* fullPath);
     virtual cConfiguration* getConfig() { return config; }
+    // Whether submodule name[index] (scalar when index < 0) of parent belongs to this process;
+    // in a parallel run it is decided by the "partition-id" entries of [Partitioning].
+    virtual bool isModuleLocal(cModule* parent, const char* name, int index);
+    // Applies the "<fullpath>.rng-<local>=<global>" entries of [General] to the module.
+    virtual void getRNGMappingFor(cModule* module);
+    // NED preloading: a file pattern, a list-file pattern ("@" or "@@" form) and one list file.
+    virtual void globAndLoadNedFile(const char* pattern);
+    virtual void globAndLoadListFile(const char* pattern, bool isXML);
+    virtual void processListFile(const char* fileName, bool isXML);
+    // The command-line help, written through ev.
+    virtual void printHelp();
+    virtual void printUserInterfaceHelp() {}
     // Whether the vector is recorded, and its time range from the [OutVectors] section ("a..b",
     // either side may be empty; a stop time of 0 means no limit).
     virtual void getOutVectorConfig(int run, const char* modulePath, const char* vectorName, bool& enabled,

@@ -10,6 +10,7 @@
 
 #include "kernel/defs.h"
 
+class ArgList;
 class TZorvaApp;
 class cEnvir;
 class cConfiguration;
@@ -45,12 +46,21 @@ private:
     bool isgui = false;
 
     void writeOut(const char* s, size_t n);
+    void startupFailed(const char* message, ArgList* args, cConfiguration* config);
 
 public:
     cEnvir();
     ~cEnvir() override;
     cEnvir(const cEnvir&) = delete;
     cEnvir& operator=(const cEnvir&) = delete;
+
+    // Start-up: arguments, ini files, extension libraries and the chosen user interface. Errors
+    // are reported here and leave no user interface, so run() returns 1.
+    void setup(int argc, char** argv);
+    // The user interface's main loop; 1 without a user interface.
+    int run();
+    // Shuts down and deletes the user interface, then the simulation.
+    void shutdown();
 
     bool disabled() const { return disable_tracing; }
     bool isGUI() const { return isgui; }
