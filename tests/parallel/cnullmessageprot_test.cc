@@ -39,9 +39,9 @@ protected:
     void SetUp() override
     {
         std::filesystem::current_path(dir.path);
-        RingSpec spec;
-        spec.numPartitions = 2;
-        buildRing(spec);
+        RingLayout layout;
+        layout.numPartitions = 2;
+        buildRing(layout);
         for (const char* path : {"ring.node3", "ring.node5"}) {
             cModule* mod = simulation.moduleByPath(path);
             for (const char* g : {"cwIn", "ccwIn"}) {

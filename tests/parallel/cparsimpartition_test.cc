@@ -36,9 +36,9 @@ protected:
 
     void SetUp() override
     {
-        RingSpec spec;
-        spec.numPartitions = 2;
-        buildRing(spec);
+        RingLayout layout;
+        layout.numPartitions = 2;
+        buildRing(layout);
         partition.setContext(&simulation, &comm, &synch);
         synch.setContext(&simulation, &partition, &comm);
     }

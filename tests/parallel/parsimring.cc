@@ -54,19 +54,19 @@ void RingNode::handleMessage(cMessage* msg)
 
 void RingNode::finish() {}
 
-int ringPartitionOf(const RingSpec& spec, int node)
+int ringPartitionOf(const RingLayout& layout, int node)
 {
-    return node * spec.numPartitions / spec.nodes;
+    return node * layout.numPartitions / layout.nodes;
 }
 
-cModule* buildRing(const RingSpec& spec)
+cModule* buildRing(const RingLayout& layout)
 {
     cCompoundModule* ring = addModule<cCompoundModule>(nullptr, "ring");
     std::vector<cModule*> nodes;
-    for (int i = 0; i < spec.nodes; i++) {
+    for (int i = 0; i < layout.nodes; i++) {
         std::string name = "node" + std::to_string(i);
         cModule* mod;
-        if (ringPartitionOf(spec, i) == spec.procId)
+        if (ringPartitionOf(layout, i) == layout.procId)
             mod = addModule<RingNode>(ring, name.c_str(), i);
         else
             mod = addModule<cPlaceHolderModule>(ring, name.c_str());
@@ -78,12 +78,12 @@ cModule* buildRing(const RingSpec& spec)
     }
     auto link = [&](cModule* from, const char* out, cModule* to, const char* in) {
         cBasicChannel* ch = new cBasicChannel("channel");
-        ch->setDelay(spec.delay);
+        ch->setDelay(layout.delay);
         from->gate(out)->connectTo(to->gate(in), ch);
     };
-    for (int i = 0; i < spec.nodes; i++) {
-        link(nodes[i], "cwOut", nodes[(i + 1) % spec.nodes], "cwIn");
-        link(nodes[i], "ccwOut", nodes[(i + spec.nodes - 1) % spec.nodes], "ccwIn");
+    for (int i = 0; i < layout.nodes; i++) {
+        link(nodes[i], "cwOut", nodes[(i + 1) % layout.nodes], "cwIn");
+        link(nodes[i], "ccwOut", nodes[(i + layout.nodes - 1) % layout.nodes], "ccwIn");
     }
     return ring;
 }

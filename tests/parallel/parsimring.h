@@ -35,17 +35,17 @@ protected:
     void finish() override;
 };
 
-struct RingSpec {
+struct RingLayout {
     int nodes = 6;
     double delay = 1.0;
     int numPartitions = 1;
     int procId = 0; // this process's partition
 };
 
-int ringPartitionOf(const RingSpec& spec, int node);
+int ringPartitionOf(const RingLayout& layout, int node);
 // Builds the ring under a system module "ring": nodes "node0".. with gates cwIn, cwOut, ccwIn,
 // ccwOut; node i's cwOut leads to node i+1's cwIn, its ccwOut to node i-1's ccwIn.
-cModule* buildRing(const RingSpec& spec);
+cModule* buildRing(const RingLayout& layout);
 
 // A transport inside the test process.
 class FakeComm : public cParsimCommunications {

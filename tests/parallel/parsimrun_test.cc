@@ -109,12 +109,12 @@ int runProcess(const RunSetup& s, int procId)
     ParsimAppGuard app(sequential ? "" : "-p" + std::to_string(procId) + "," + std::to_string(s.numPartitions), config,
                        60);
     NetworkGuard network;
-    RingSpec spec;
-    spec.delay = DELAY;
-    spec.numPartitions = s.numPartitions;
-    spec.procId = procId;
+    RingLayout layout;
+    layout.delay = DELAY;
+    layout.numPartitions = s.numPartitions;
+    layout.procId = procId;
     ringLog().clear();
-    buildRing(spec);
+    buildRing(layout);
 
     std::unique_ptr<cParsimCommunications> comm;
     std::unique_ptr<cParsimPartition> partition;
