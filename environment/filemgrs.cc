@@ -58,6 +58,33 @@ void removeOldFile(const char* what, const char* fname)
         throw new cRuntimeError("Cannot remove %s `%s': %s", what, fname, strerror(errno));
 }
 
+// The vector and the scalar file are handled alike; "kind" is "vector" or "scalar".
+[[noreturn]] void throwWriteError(const char* kind, const char* fname)
+{
+    throw new cRuntimeError("Cannot write output %s file `%s'", kind, fname ? fname : "");
+}
+
+FILE* openResultFile(const char* kind, const char* fname)
+{
+    // Before the first run there is no file name; the record must not vanish unnoticed.
+    if (!fname)
+        throw new cRuntimeError("Cannot write output %s file: no run has been started", kind);
+    FILE* f = fopen(fname, "a");
+    if (!f)
+        throw new cRuntimeError("Cannot open output file `%s'", fname);
+    return f;
+}
+
+void closeResultFile(FILE*& f, const char* kind, const char* fname)
+{
+    if (!f)
+        return;
+    FILE* old = f;
+    f = nullptr; // closed either way, so a second endRun is harmless
+    if (fclose(old) != 0)
+        throwWriteError(kind, fname);
+}
+
 } // namespace
 
 //
@@ -75,27 +102,17 @@ cFileOutputVectorManager::~cFileOutputVectorManager()
 
 void cFileOutputVectorManager::writeError()
 {
-    throw new cRuntimeError("Cannot write output vector file `%s'", fname ? fname : "");
+    throwWriteError("vector", fname);
 }
 
 void cFileOutputVectorManager::openFile()
 {
-    // Before the first run there is no file name; the sample must not vanish unnoticed.
-    if (!fname)
-        throw new cRuntimeError("Cannot write output vector file: no run has been started");
-    f = fopen(fname, "a");
-    if (!f)
-        throw new cRuntimeError("Cannot open output file `%s'", fname);
+    f = openResultFile("vector", fname);
 }
 
 void cFileOutputVectorManager::closeFile()
 {
-    if (!f)
-        return;
-    FILE* old = f;
-    f = nullptr; // closed either way, so a second endRun is harmless
-    if (fclose(old) != 0)
-        writeError();
+    closeResultFile(f, "vector", fname);
 }
 
 void cFileOutputVectorManager::startRun()
@@ -216,26 +233,17 @@ cFileOutputScalarManager::~cFileOutputScalarManager()
 
 void cFileOutputScalarManager::writeError()
 {
-    throw new cRuntimeError("Cannot write output scalar file `%s'", fname ? fname : "");
+    throwWriteError("scalar", fname);
 }
 
 void cFileOutputScalarManager::openFile()
 {
-    if (!fname)
-        throw new cRuntimeError("Cannot write output scalar file: no run has been started");
-    f = fopen(fname, "a");
-    if (!f)
-        throw new cRuntimeError("Cannot open output file `%s'", fname);
+    f = openResultFile("scalar", fname);
 }
 
 void cFileOutputScalarManager::closeFile()
 {
-    if (!f)
-        return;
-    FILE* old = f;
-    f = nullptr;
-    if (fclose(old) != 0)
-        writeError();
+    closeResultFile(f, "scalar", fname);
 }
 
 void cFileOutputScalarManager::startRun()
