@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "benchmoments.h"
 #include "benchsteps.h"
 #include "environment/arglist.h"
 #include "environment/coutputvectormanager.h"
@@ -55,31 +56,6 @@ void collectZorvane(benchmark::State& state)
     for (auto _ : state)
         stat.collect(steps.next());
     benchmark::DoNotOptimize(stat.sqrSum());
-    state.SetItemsProcessed(state.iterations());
-}
-
-struct BareMoments {
-    long n = 0;
-    double min = 0, max = 0, sum = 0, sqrsum = 0;
-};
-
-void collectBare(benchmark::State& state)
-{
-    Steps steps;
-    BareMoments m;
-    for (auto _ : state) {
-        double x = steps.next();
-        m.n++;
-        m.sum += x;
-        m.sqrsum += x * x;
-        if (m.n <= 1)
-            m.min = m.max = x;
-        else if (x < m.min)
-            m.min = x;
-        else if (x > m.max)
-            m.max = x;
-        benchmark::DoNotOptimize(m);
-    }
     state.SetItemsProcessed(state.iterations());
 }
 
