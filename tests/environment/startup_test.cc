@@ -40,12 +40,21 @@ TEST_F(StartupTest, ErrorsBeforeAUserInterfaceExists)
         {"no user interface", "", "", startupError("No user interface (Vavure, Ridud, etc.) found")},
         {"unknown user interface", "", "-l " + uiLib + " -u Nope",
          "\nUser interface 'Nope' not found (not linked in or loaded dynamically).\nAvailable ones are:\n"
+         "  StartupThrows : start-up test interface that fails\n"
          "  StartupTest : start-up test interface\n" +
              startupError("Could not start user interface 'Nope'")},
         {"configured unknown user interface", "[General]\nuser-interface = Nope2\n", "-l " + uiLib,
          "\nUser interface 'Nope2' not found (not linked in or loaded dynamically).\nAvailable ones are:\n"
+         "  StartupThrows : start-up test interface that fails\n"
          "  StartupTest : start-up test interface\n" +
              startupError("Could not start user interface 'Nope2'")},
+        // Failures that are not cExceptions are start-up errors too; the half-made user
+        // interface has already given back the arguments and the configuration.
+        {"user interface fails with a standard exception", "", "-l " + uiLib + " -u StartupThrows",
+         "Setting up StartupThrows...\n" +
+             startupError("standard C++ exception std::runtime_error: the user interface cannot start")},
+        {"user interface fails with anything else", "[General]\nstartup-test-throw = int\n",
+         "-l " + uiLib + " -u StartupThrows", "Setting up StartupThrows...\n" + startupError("unknown exception")},
     };
     for (const Case& c : cases) {
         TempDir d{"zrxstartup"};
