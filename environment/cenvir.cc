@@ -473,6 +473,11 @@ bool cEnvir::isModuleLocal(cModule* parent, const char* name, int index)
     return app ? app->isModuleLocal(parent, name, index) : true;
 }
 
+cXMLElement* cEnvir::getXMLDocument(const char* filename, const char* path)
+{
+    return app ? app->getXMLDocument(filename, path) : nullptr;
+}
+
 int cEnvir::getParsimProcId()
 {
     return app ? app->getParsimProcId() : 0;

@@ -16,6 +16,7 @@
 #include "environment/arglist.h"
 #include "environment/cdirectoryscope.h"
 #include "environment/cfilenameglobber.h"
+#include "environment/cxmldoccache.h"
 #include "environment/filenames.h"
 #include "environment/xmldocref.h"
 #include "kernel/cconfig.h"
@@ -61,6 +62,7 @@ TZorvaApp::~TZorvaApp()
 {
     delete args;
     delete config;
+    delete xmlCache;
     for (int i = 0; i < numRngs; i++)
         delete rngs[i];
     delete[] rngs;
@@ -111,6 +113,8 @@ void TZorvaApp::setup()
     try {
         readOptions();
         cCoroutine::init(totalStackKb * 1024, 0);
+        if (!xmlCache)
+            xmlCache = new cXMLDocCache;
         createInto(outVectorManager, outputVectorManagerClass);
         createInto(outScalarManager, outputScalarManagerClass);
         createInto(snapshotManager, snapshotManagerClass);
@@ -473,6 +477,14 @@ std::string TZorvaApp::getParameter(int run, const char* fullPath)
         return value;
     // An XML file named in an ini file is relative to that file.
     return rebaseXMLDocFileName(value, cfg->getBaseDirectoryFor(section.c_str(), "Parameters", fullPath));
+}
+
+cXMLElement* TZorvaApp::getXMLDocument(const char* filename, const char* path)
+{
+    // A user interface that was never set up still answers.
+    if (!xmlCache)
+        xmlCache = new cXMLDocCache;
+    return getXMLDocumentFromCache(xmlCache, filename, path);
 }
 
 bool TZorvaApp::getParameterUseDefault(int run, const char* fullPath)

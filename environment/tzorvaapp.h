@@ -23,12 +23,16 @@ class cMessage;
 class cScheduler;
 class cException;
 class cTerminationException;
+class cXMLDocCache;
+class cXMLElement;
 
 class TZorvaApp {
 protected:
     bool initialized = false;
     cConfiguration* config;
     ArgList* args;
+    // Owned; the documents of XML parameters live until the user interface is deleted.
+    cXMLDocCache* xmlCache = nullptr;
     bool printUndisposed = false;
 
     // General options (readOptions).
@@ -95,6 +99,9 @@ public:
     virtual bool isModuleLocal(cModule* parent, const char* name, int index);
     // Applies the "<fullpath>.rng-<local>=<global>" entries of [General] to the module.
     virtual void getRNGMappingFor(cModule* module);
+    // From the document cache: the file's root element without a path, else the element the
+    // path selects (null when none does), with the context module's names for "$" in the path.
+    virtual cXMLElement* getXMLDocument(const char* filename, const char* path);
     // NED preloading: a file pattern, a list-file pattern ("@" or "@@" form) and one list file.
     virtual void globAndLoadNedFile(const char* pattern);
     virtual void globAndLoadListFile(const char* pattern, bool isXML);

@@ -17,6 +17,7 @@ class cConfiguration;
 class cRNG;
 class cGate;
 class cMessage;
+class cXMLElement;
 
 // Collects stream output and hands it on at each newline.
 class basic_evbuf : public std::stringbuf {
@@ -117,6 +118,10 @@ public:
     void getRNGMappingFor(cModule* module);
     // Whether the module belongs to this process's partition.
     bool isModuleLocal(cModule* parent, const char* name, int index);
+    // The root element of an XML file (path null or empty), or the element the path selects in
+    // it; null when none does or there is no user interface. The element belongs to the user
+    // interface's document cache.
+    cXMLElement* getXMLDocument(const char* filename, const char* path = nullptr);
     int getParsimProcId();
     int getParsimNumPartitions();
     unsigned long getUniqueNumber();

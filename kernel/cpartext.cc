@@ -16,6 +16,7 @@
 #include "kernel/cpar.h"
 #include "kernel/cparimpl.h"
 #include "kernel/csimul.h"
+#include "kernel/cxmlelement.h"
 #include "kernel/zrxutil.h"
 
 using cparimpl::fitsInt32;
@@ -144,6 +145,12 @@ bool parseXMLReference(const char* s, XMLReference& ref)
     return *s == '\0';
 }
 
+// "<tag> from file:line"
+std::string xmlText(const cXMLElement* node)
+{
+    return std::string("<") + node->getTagName() + "> from " + node->getSourceLocation();
+}
+
 // The constant arguments of a call, "(a,b)" without whitespace. An empty argument or anything
 // after the ")" is refused: "f(1)*2" must not quietly become f(1).
 bool readArguments(const char* s, int argc, double* args)
@@ -211,8 +218,11 @@ bool cPar::setXMLFromText(const char* text)
     XMLReference ref;
     if (!parseXMLReference(text, ref))
         return false;
-    // No XML document can be loaded yet, so no reference finds its element.
-    throw new cRuntimeError(this, "%s: element not found", text);
+    cXMLElement* node = ev.getXMLDocument(ref.file.c_str(), ref.hasPath ? ref.path.c_str() : nullptr);
+    if (!node)
+        throw new cRuntimeError(this, "%s: element not found", text);
+    setXMLValue(node);
+    return true;
 }
 
 bool cPar::setFunctionFromText(const std::string& text)
@@ -269,8 +279,7 @@ std::string cPar::getAsText() const
     case 'L':
         return zrx_format("%ld", (long)val.l);
     case 'M':
-        // The element's tag and source location come with the XML element class.
-        return val.xml ? "XML element" : "NULL";
+        return val.xml ? xmlText(val.xml) : "NULL";
     case 'O':
         return "object " + (val.obj ? val.obj->fullPath() : std::string("NULL"));
     case 'P':
@@ -302,7 +311,7 @@ std::string cPar::info() const
     case 'L':
         return zrx_format("%ld (L)", (long)val.l);
     case 'M':
-        return val.xml ? "XML element (M)" : "null (M)";
+        return val.xml ? xmlText(val.xml) + " (M)" : "null (M)";
     case 'O':
         return (val.obj ? val.obj->fullPath() : std::string("null")) + " (O)";
     case 'P':

@@ -60,3 +60,15 @@ NEDElement* NEDSAXHandler::getTree()
     root = current = nullptr;
     return tree;
 }
+
+NEDElement* parseXmlNedFile(const char* filename)
+{
+    NEDSAXHandler handler(filename);
+    SAXParser parser;
+    parser.setHandler(&handler);
+    if (!parser.parse(filename)) {
+        NEDError(nullptr, "Error reading `%s': %s", filename ? filename : "", parser.getErrorMessage());
+        return nullptr;
+    }
+    return handler.getTree();
+}

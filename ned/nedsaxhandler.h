@@ -27,4 +27,9 @@ public:
     virtual NEDElement* getTree();
 };
 
+// Reads a NED file in XML form into a new tree (the caller owns it). A file that does not read
+// is reported through NEDError as "Error reading `<file>': <the parser's error text>" and gives
+// null; problems in the elements are reported the same way but the tree is still returned.
+NEDElement* parseXmlNedFile(const char* filename);
+
 #endif

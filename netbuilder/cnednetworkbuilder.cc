@@ -11,6 +11,7 @@
 
 #include "kernel/cchannel.h"
 #include "kernel/ccontextswitcher.h"
+#include "kernel/cenvir.h"
 #include "kernel/cexception.h"
 #include "kernel/cgate.h"
 #include "kernel/cmodule.h"
@@ -822,12 +823,15 @@ void cNEDNetworkBuilder::assignParamValue(cPar& par, ExpressionNode* expr, cModu
         NEDElement* path = file ? file->getNextSibling() : nullptr;
         if (!isStringConst(file) || (path && !isStringConst(path)) || (path && path->getNextSibling()))
             NEDInternalError(__FILE__, __LINE__, top, "assignParamValue(): invalid or missing arg for xmldoc()");
-        // No XML document source is available yet, so no element is ever found.
-        if (path)
-            throw new cRuntimeError(&par, "xmldoc(\"%s\", \"%s\"): element not found",
-                                    static_cast<ConstNode*>(file)->getValue(),
-                                    static_cast<ConstNode*>(path)->getValue());
-        throw new cRuntimeError(&par, "xmldoc(\"%s\"): element not found", static_cast<ConstNode*>(file)->getValue());
+        const char* fileName = static_cast<ConstNode*>(file)->getValue();
+        const char* pathExpr = path ? static_cast<ConstNode*>(path)->getValue() : nullptr;
+        cXMLElement* node = ev.getXMLDocument(fileName, pathExpr);
+        if (!node && path)
+            throw new cRuntimeError(&par, "xmldoc(\"%s\", \"%s\"): element not found", fileName, pathExpr);
+        if (!node)
+            throw new cRuntimeError(&par, "xmldoc(\"%s\"): element not found", fileName);
+        par.setXMLValue(node);
+        return;
     }
     if (tag == NED_CONST && static_cast<ConstNode*>(top)->getType() == NED_CONST_STRING) {
         par.setStringValue(static_cast<ConstNode*>(top)->getValue());

@@ -14,6 +14,7 @@
 #include "ned/neddtdvalidator.h"
 #include "ned/nederror.h"
 #include "ned/nedparser.h"
+#include "ned/nedsaxhandler.h"
 #include "netbuilder/cdynamictypes.h"
 
 namespace {
@@ -193,12 +194,14 @@ void loadNedFile(const char* fileName, bool isXML)
 {
     if (!fileName)
         fileName = "";
-    if (isXML)
-        throw new cRuntimeError("loadNedFile(): cannot read `%s': reading NED in XML form is not supported", fileName);
     replacedTypes.purge();
 
     std::unique_ptr<NEDElement> tree;
     checkedStage(tree, "errors while loading or parsing file `%s'", fileName, [&] {
+        if (isXML) {
+            tree.reset(parseXmlNedFile(fileName));
+            return;
+        }
         NEDParser parser;
         parser.setParseExpressions(true);
         parser.setStoreSource(false);

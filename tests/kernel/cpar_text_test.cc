@@ -14,7 +14,9 @@
 #include "kernel/cexpression.h"
 #include "kernel/cmodpar.h"
 #include "kernel/ctypes.h"
+#include "kernel/cxmlelement.h"
 #include "kernelfixtures.h"
+#include "tempdir.h"
 #include "testapp.h"
 #include "testconfig.h"
 #include "testutil.h"
@@ -169,8 +171,65 @@ TEST(cParText, ParsedValuesReadBackAsNumbers)
     EXPECT_STREQ(p.stringValue(), "inner \\\"quoted\\\" text");
 }
 
-// A well-formed XML reference reaches the element lookup, whose failure is an error for the
-// parameter, not a false return.
+//--- XML references ---
+
+// A file of two hosts, read through the document cache of a test user interface.
+class cParXML : public ::testing::Test {
+protected:
+    TempDir dir{"zrx_parxml"};
+    TestAppGuard ui;
+    std::string file = dir.write("hosts.xml", "<hosts>\n"
+                                              "  <host name=\"a\"/>\n"
+                                              "  <host name=\"b\"/>\n"
+                                              "</hosts>\n");
+    std::string quoted = "\"" + file + "\"";
+};
+
+TEST_F(cParXML, ReferencesGiveTheElementFromTheDocumentCache)
+{
+    cPar root("root");
+    ASSERT_TRUE(root.setFromText(("xmldoc(" + quoted + ")").c_str(), '?'));
+    EXPECT_EQ(root.type(), 'M');
+    ASSERT_NE(root.xmlValue(), nullptr);
+    EXPECT_STREQ(root.xmlValue()->getTagName(), "hosts");
+    EXPECT_EQ(root.getAsText(), "<hosts> from " + file + ":1");
+    EXPECT_EQ(root.info(), "<hosts> from " + file + ":1 (M)");
+
+    // Blanks around the parts; the same file gives the same tree.
+    cPar host("host");
+    ASSERT_TRUE(host.setFromText((" xmldoc ( " + quoted + " , \"/hosts/host[@name='b']\" ) ").c_str(), 'm'));
+    EXPECT_EQ(host.xmlValue(), root.xmlValue()->getLastChild());
+    EXPECT_EQ(host.info(), "<host> from " + file + ":3 (M)");
+}
+
+TEST_F(cParXML, PathsSeeTheNamesOfTheContextModule)
+{
+    TestModule b("b", 7);
+    ContextGuard context(&b);
+    cPar p("p");
+    ASSERT_TRUE(p.setFromText(("xmldoc(" + quoted + ", \"//host[@name=$MODULE_NAME]\")").c_str(), '?'));
+    ASSERT_NE(p.xmlValue(), nullptr);
+    EXPECT_STREQ(p.xmlValue()->getAttribute("name"), "b");
+}
+
+// Every failure leaves the value as it was.
+TEST_F(cParXML, ReferencesThatFindNothing)
+{
+    cPar p("p");
+    p.setLongValue(3);
+    EXPECT_EQ(errorOf([&] { p.setFromText(("xmldoc(" + quoted + ", \"/hosts/router\")").c_str(), '?'); }),
+              "(cPar)p: xmldoc(" + quoted + ", \"/hosts/router\"): element not found");
+    std::string missing = dir.path("missing.xml");
+    EXPECT_EQ(errorOf([&] { p.setFromText(("xmldoc(\"" + missing + "\")").c_str(), '?'); }),
+              "Error reading `" + missing + "': Parse error: failed to load external entity \"" + missing +
+                  "\" at line " + missing + ":0");
+    EXPECT_FALSE(p.setFromText(("xmldoc(" + quoted + ")").c_str(), 'S'));
+    EXPECT_EQ(p.type(), 'L');
+    EXPECT_EQ(p.longValue(), 3);
+}
+
+// Without a user interface no document can be read, so a well-formed reference finds no element:
+// an error for the parameter, not a false return.
 TEST(cParText, XMLReferenceThatFindsNoElementRaises)
 {
     cPar p("p");
@@ -419,7 +478,10 @@ TEST_F(cParRead, UseDefaultClearsTheFlagAtTheEndOfTheChain)
 TEST_F(cParRead, UserIsAskedUntilAReplyParses)
 {
     config->set("Parameters", "net.p.use-default", "false");
-    app->replies = {"two", "xmldoc(\"x.xml\")", " 2.5 "};
+    TempDir dir("zrx_parread");
+    std::string file = dir.write("x.xml", "<x/>");
+    std::string reference = "xmldoc(\"" + file + "\", \"/y\")";
+    app->replies = {"two", reference, " 2.5 "};
     EXPECT_EQ(&p->read(), p);
     EXPECT_EQ(p->type(), 'D');
     EXPECT_DOUBLE_EQ(p->doubleValue(), 2.5);
@@ -427,7 +489,7 @@ TEST_F(cParRead, UserIsAskedUntilAReplyParses)
     const std::pair<std::string, std::string> question{"Enter parameter `net.p':", "5"};
     EXPECT_EQ(app->asked, (std::vector<std::pair<std::string, std::string>>(3, question)));
     EXPECT_EQ(app->messages, (std::vector<std::string>{"Syntax error, please try again.",
-                                                       "(cModulePar)net.p: xmldoc(\"x.xml\"): element not found"}));
+                                                       "(cModulePar)net.p: " + reference + ": element not found"}));
 }
 
 TEST_F(cParRead, OwnPromptReplacesTheQuestion)

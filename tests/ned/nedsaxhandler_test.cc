@@ -154,6 +154,36 @@ TEST_F(NEDSAXHandlerTest, TheXmlFormReadsIntoTheSameTreeAsTheText)
     EXPECT_NE(xml.find("&lt;&amp;&gt;"), std::string::npos);
 }
 
+// The loader's XML branch: the same tree as the text form, or null with the file named.
+TEST_F(NEDSAXHandlerTest, ParseXmlNedFileReadsTheTreeOrReportsTheFile)
+{
+    NEDParser nedparser;
+    nedparser.setParseExpressions(true);
+    nedparser.setStoreSource(false);
+    ASSERT_TRUE(nedparser.parseText(sampleNed));
+    std::unique_ptr<NEDElement> fromText(nedparser.getTree());
+    ASSERT_TRUE(fromText);
+    std::string xml;
+    writeXml(fromText.get(), xml, 0);
+    std::string file = dir.write("chain.xml", xml);
+
+    testing::internal::CaptureStderr();
+    std::unique_ptr<NEDElement> fromXml(parseXmlNedFile(file.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(fromXml);
+    EXPECT_FALSE(errorsOccurred());
+    EXPECT_EQ(nedDump(fromXml.get(), NEDDUMP_ALL_ATTRIBUTES), nedDump(fromText.get(), NEDDUMP_ALL_ATTRIBUTES));
+    EXPECT_EQ(fromXml->getFirstChild()->getSourceLocation(), file + ":2");
+
+    std::string bad = dir.write("bad.xml", "<ned-file>\n<import></ned-file>");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(parseXmlNedFile(bad.c_str()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error: Error reading `" + bad + "': Parse error: Premature end of data in tag ned-file line 1 at line " +
+                  bad + ":2\n");
+    EXPECT_TRUE(errorsOccurred());
+}
+
 TEST_F(NEDSAXHandlerTest, ElementsGetTheirLocationsAndTheDefaultsOfTheirClass)
 {
     std::string file = dir.write("m.xml", "<ned-file filename=\"m.ned\">\n"

@@ -13,9 +13,11 @@
 #include "kernel/cpar.h"
 #include "kernel/csimul.h"
 #include "kernel/ctypes.h"
+#include "kernel/cxmlelement.h"
 #include "kernelfixtures.h"
 #include "nbtesthelpers.h"
 #include "stats/cmersennetwister.h"
+#include "tempdir.h"
 #include "testapp.h"
 #include "testutil.h"
 
@@ -320,10 +322,6 @@ TEST_F(NetworkBuilderTest, BuilderMessages)
         {"submodules: a: NbNode; b: NbNode;\nconnections nocheck: for i=0..1 do a.out --> delay i+1 --> b.in; "
          "endfor;\n",
          "dynamic module builder: internal error: variable found in dynamic (reverse Polish) expression (`i')"},
-        {"submodules: a: NbPar parameters: p = xmldoc(\"cfg.xml\"), k = 0;\n",
-         "(cModulePar)p: xmldoc(\"cfg.xml\"): element not found"},
-        {"submodules: a: NbPar parameters: p = xmldoc(\"cfg.xml\", \"/a/b\"), k = 0;\n",
-         "(cModulePar)p: xmldoc(\"cfg.xml\", \"/a/b\"): element not found"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(
@@ -336,6 +334,55 @@ TEST_F(NetworkBuilderTest, BuilderMessages)
     EXPECT_EQ(errorOf([] { setupNetworkFromText("network nonet : NoSuchTop endnetwork\n", "nonet"); }),
               "dynamic module builder: module type definition `NoSuchTop' for network nonet not found "
               "(Define_Module() missing from C++ source?)");
+}
+
+// A user interface that finds no XML element, whatever is asked.
+class NoElementApp : public TestApp {
+public:
+    cXMLElement* getXMLDocument(const char*, const char*) override { return nullptr; }
+};
+
+TEST_F(NetworkBuilderTest, XmldocValuesComeFromTheDocumentCache)
+{
+    TempDir dir("zrx_nbxml");
+    std::string file = dir.write("hosts.xml", "<hosts>\n"
+                                              "  <host name=\"x\"/>\n"
+                                              "  <host name=\"y\"/>\n"
+                                              "</hosts>\n");
+    std::string quoted = "\"" + file + "\"";
+    // The path sees the names of the submodule being configured.
+    cModule* top = buildOk("submodules:\n"
+                           "  r: NbPar parameters: p = xmldoc(" +
+                           quoted +
+                           "), k = 0;\n"
+                           "  x: NbPar parameters: p = xmldoc(" +
+                           quoted +
+                           ", \"//host[@name=$MODULE_NAME]\"), k = 0;\n"
+                           "  y: NbPar parameters: p = xmldoc(" +
+                           quoted +
+                           ", \"//host[@name=$MODULE_NAME]\"), k = 0;\n"
+                           "connections nocheck:\n");
+    ASSERT_NE(top, nullptr);
+    cXMLElement* root = top->submodule("r")->par("p").xmlValue();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->getTagName(), "hosts");
+    EXPECT_EQ(top->submodule("x")->par("p").xmlValue(), root->getFirstChild());
+    EXPECT_EQ(top->submodule("y")->par("p").xmlValue(), root->getLastChild());
+    EXPECT_EQ(top->submodule("y")->par("p").info(), "<host> from " + file + ":3 (M)");
+    simulation.deleteNetwork();
+
+    EXPECT_EQ(buildError("submodules: a: NbPar parameters: p = xmldoc(" + quoted + ", \"/hosts/router\"), k = 0;\n"),
+              "(cModulePar)p: xmldoc(" + quoted + ", \"/hosts/router\"): element not found");
+    simulation.deleteNetwork();
+    std::string missing = dir.path("missing.xml");
+    EXPECT_EQ(buildError("submodules: a: NbPar parameters: p = xmldoc(\"" + missing + "\"), k = 0;\n"),
+              "Error reading `" + missing + "': Parse error: failed to load external entity \"" + missing +
+                  "\" at line " + missing + ":0");
+    simulation.deleteNetwork();
+    NoElementApp noElements;
+    UserInterfaceGuard ui(&noElements);
+    EXPECT_EQ(buildError("submodules: a: NbPar parameters: p = xmldoc(" + quoted + "), k = 0;\n"),
+              "(cModulePar)p: xmldoc(" + quoted + "): element not found");
 }
 
 TEST_F(NetworkBuilderTest, LoopNestingIsLimited)

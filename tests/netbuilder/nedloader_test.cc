@@ -3,6 +3,8 @@
 // while a network built from them is still alive.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "kernel/cchannel.h"
@@ -12,9 +14,12 @@
 #include "kernel/ctypes.h"
 #include "kernelfixtures.h"
 #include "nbtesthelpers.h"
+#include "ned/nedelement.h"
 #include "ned/nederror.h"
+#include "ned/nedparser.h"
 #include "netbuilder/cdynamictypes.h"
 #include "netbuilder/nedloader.h"
+#include "tempdir.h"
 #include "testapp.h"
 #include "testutil.h"
 
@@ -148,8 +153,160 @@ TEST_F(NedLoaderTest, StageErrors)
     std::string missing = writeNedFile("") + ".none";
     EXPECT_EQ(errorOf([&] { simulation.loadNedFile(missing.c_str()); }),
               "errors while loading or parsing file `" + missing + "'");
-    EXPECT_EQ(errorOf([&] { loadNedFile(missing.c_str(), true); }),
-              "loadNedFile(): cannot read `" + missing + "': reading NED in XML form is not supported");
+    clearErrors();
+}
+
+//--- NED files in XML form ---
+
+const char* const xmPairNed = "simple NbNode\n"
+                              "    gates:\n"
+                              "        in: in, ins[];\n"
+                              "        out: out, outs[];\n"
+                              "endsimple\n"
+                              "channel XmLink\n"
+                              "    delay 0.25;\n"
+                              "endchannel\n"
+                              "module XmPair\n"
+                              "    parameters:\n"
+                              "        count;\n"
+                              "    submodules:\n"
+                              "        a: NbNode[count];\n"
+                              "        b: NbNode;\n"
+                              "    connections nocheck:\n"
+                              "        a[0].out --> XmLink --> b.in;\n"
+                              "endmodule\n"
+                              "network xmnet : XmPair\n"
+                              "    parameters:\n"
+                              "        count = 2;\n"
+                              "endnetwork\n";
+
+// The same file in XML form as a tool would write it: attributes that hold their default left out.
+const char* const xmPairXml = R"(<?xml version="1.0"?>
+<!-- XmPair in XML form -->
+<ned-file>
+  <simple-module name="NbNode">
+    <gates>
+      <gate name="in" direction="input"/>
+      <gate name="ins" direction="input" is-vector="true"/>
+      <gate name="out" direction="output"/>
+      <gate name="outs" direction="output" is-vector="true"/>
+    </gates>
+  </simple-module>
+  <channel name="XmLink">
+    <channel-attr name="delay">
+      <expression target="value"><const type="real" value="0.25"/></expression>
+    </channel-attr>
+  </channel>
+  <compound-module name="XmPair">
+    <params><param name="count"/></params>
+    <submodules>
+      <submodule name="a" type-name="NbNode">
+        <expression target="vector-size"><param-ref param-name="count"/></expression>
+      </submodule>
+      <submodule name="b" type-name="NbNode"/>
+    </submodules>
+    <connections check-unconnected="false">
+      <connection src-module="a" src-gate="out" dest-module="b" dest-gate="in">
+        <expression target="src-module-index"><const type="int" value="0"/></expression>
+        <conn-attr name="channel">
+          <expression target="value"><const type="string" value="XmLink"/></expression>
+        </conn-attr>
+      </connection>
+    </connections>
+  </compound-module>
+  <network name="xmnet" type-name="XmPair">
+    <substparams>
+      <substparam name="count">
+        <expression target="value"><const type="int" value="2"/></expression>
+      </substparam>
+    </substparams>
+  </network>
+</ned-file>
+)";
+
+// A tree as text without its comments, which only the text form carries.
+std::string treeText(const NEDElement* node, int depth = 0)
+{
+    std::string out(2 * static_cast<size_t>(depth), ' ');
+    out += node->getTagName();
+    for (int k = 0; k < node->getNumAttributes(); k++)
+        if (!strstr(node->getAttributeName(k), "comment"))
+            out += std::string(" ") + node->getAttributeName(k) + "=\"" + node->getAttribute(k) + "\"";
+    out += "\n";
+    for (const NEDElement* child = node->getFirstChild(); child; child = child->getNextSibling())
+        out += treeText(child, depth + 1);
+    return out;
+}
+
+TEST_F(NedLoaderTest, TheXmlFormRegistersTheSameDefinitionsAsTheText)
+{
+    NEDParser parser;
+    parser.setParseExpressions(true);
+    parser.setStoreSource(false);
+    ASSERT_TRUE(parser.parseText(xmPairNed));
+    std::unique_ptr<NEDElement> fromText(parser.getTree());
+    ASSERT_TRUE(fromText);
+
+    TempDir dir("zrx_nedxml");
+    std::string file = dir.write("xmpair.xml", xmPairXml);
+    ASSERT_EQ(errorOf([&] { loadNedFile(file.c_str(), true); }), "(no error)");
+
+    auto* moduleType = dynamic_cast<cDynamicModuleType*>(findModuleType("XmPair"));
+    auto* networkType = dynamic_cast<cDynamicNetworkType*>(findNetwork("xmnet"));
+    auto* channelType = dynamic_cast<cDynamicChannelType*>(findChannelType("XmLink"));
+    ASSERT_TRUE(moduleType && networkType && channelType);
+    EXPECT_EQ(treeText(moduleType->moduleNode()), treeText(fromText->getFirstChildWithTag(NED_COMPOUND_MODULE)));
+    EXPECT_EQ(treeText(networkType->networkNode()), treeText(fromText->getFirstChildWithTag(NED_NETWORK)));
+    EXPECT_EQ(treeText(channelType->channelNode()), treeText(fromText->getFirstChildWithTag(NED_CHANNEL)));
+    EXPECT_STREQ(moduleType->moduleNode()->getSourceLocation(), (file + ":17").c_str());
+    EXPECT_EQ(findModuleInterface("NbNode")->numGates(), 4);
+
+    simulation.setupNetwork(networkType, 1);
+    cModule* top = simulation.systemModule();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->par("count").longValue(), 2);
+    ASSERT_NE(top->submodule("a", 1), nullptr);
+    cChannel* link = top->submodule("a", 0)->gate("out")->channel();
+    ASSERT_NE(dynamic_cast<cBasicChannel*>(link), nullptr);
+    EXPECT_DOUBLE_EQ(static_cast<cBasicChannel*>(link)->delay(), 0.25);
+}
+
+// Each stage fails an XML file as it fails a text file; reading errors name the file first.
+TEST_F(NedLoaderTest, StageErrorsOfTheXmlForm)
+{
+    TempDir dir("zrx_nedxml");
+    struct Case {
+        const char* xml;
+        const char* message;
+        const char* report; // the first line on standard error; %s is the file
+    } cases[] = {
+        {"<ned-file><import></ned-file>", "errors while loading or parsing file `%s'",
+         "error: Error reading `%s': Parse error: Premature end of data in tag ned-file line 1 at line %s:1"},
+        {"<ned-file>\n<simple-modul name=\"XeA\"/></ned-file>", "errors while loading or parsing file `%s'",
+         "%s:1: error: error: unknown tag 'simple-modul', cannot create object to represent it"},
+        {"<ned-file><gates/></ned-file>", "errors during DTD validation of file `%s'", nullptr},
+        {"<ned-file><simple-module name=\"XeB\"><params><param name=\"a\"/><param name=\"a\"/></params>"
+         "</simple-module></ned-file>",
+         "errors during validation of file `%s'", nullptr},
+        {"<ned-files><ned-file><simple-module name=\"XeC\"/></ned-file></ned-files>",
+         "Error loading `ned-file': unsupported element", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string file = dir.write("e" + std::to_string(++n) + ".xml", c.xml);
+        char expected[1024];
+        snprintf(expected, sizeof(expected), c.message, file.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(errorOf([&] { loadNedFile(file.c_str(), true); }), expected) << c.xml;
+        std::string report = testing::internal::GetCapturedStderr();
+        if (c.report) {
+            snprintf(expected, sizeof(expected), c.report, file.c_str(), file.c_str());
+            EXPECT_EQ(report.substr(0, report.find('\n')), expected) << c.xml;
+        }
+    }
+    EXPECT_EQ(findModuleInterface("XeA"), nullptr);
+    EXPECT_EQ(findModuleInterface("XeB"), nullptr);
+    EXPECT_EQ(findModuleInterface("XeC"), nullptr);
     clearErrors();
 }
 
