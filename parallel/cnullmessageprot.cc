@@ -178,7 +178,7 @@ void cNullMessageProtocol::sendNullMessage(int procId, simtime_t t)
         ev.printf("sending null msg to %d, lookahead=%g, EOT=%g; next resend at %g\n", procId, la, eot, nextResend);
     cCommBufferLease lease(comm);
     lease.buffer->pack(eot);
-    comm->send(lease.buffer, TAG_NULL_MESSAGE, procId);
+    sendToPartition(lease.buffer, TAG_NULL_MESSAGE, procId);
 }
 
 void cNullMessageProtocol::processOutgoingMessage(cMessage* msg, int procId, int moduleId, int gateId, void* data)

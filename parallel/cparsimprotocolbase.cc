@@ -14,7 +14,30 @@ void cParsimProtocolBase::packAndSendMessage(cCommBuffer* buffer, int tag, cMess
     buffer->pack(moduleId);
     buffer->pack(gateId);
     buffer->packObject(msg);
-    comm->send(buffer, tag, procId);
+    sendToPartition(buffer, tag, procId);
+}
+
+void cParsimProtocolBase::sendToPartition(cCommBuffer* buffer, int tag, int procId)
+{
+    try {
+        comm->send(buffer, tag, procId);
+    }
+    catch (cException* sendError) {
+        std::unique_ptr<cException> guard(sendError);
+        try {
+            receiveNonblocking();
+        }
+        catch (cReceivedTerminationException*) {
+            throw;
+        }
+        catch (cReceivedException*) {
+            throw;
+        }
+        catch (cException* other) {
+            delete other;
+        }
+        throw guard.release();
+    }
 }
 
 void cParsimProtocolBase::processOutgoingMessage(cMessage* msg, int procId, int moduleId, int gateId, void*)

@@ -24,6 +24,10 @@ protected:
 
     // Unpacks module id, gate id and message and passes them to processReceivedMessage.
     void unpackAndDeliverMessage(cCommBuffer* buffer, int sourceProcId);
+    // Sends the buffer to partition procId. A partition that has ended its run closes its end of
+    // the link, and its termination or error notice, sent before, is what the caller must see:
+    // a failed send raises that notice when one is waiting, else the transport's error.
+    void sendToPartition(cCommBuffer* buffer, int tag, int procId);
     // Packs module id, gate id and message and sends them with the tag.
     void packAndSendMessage(cCommBuffer* buffer, int tag, cMessage* msg, int procId, int moduleId, int gateId);
 };

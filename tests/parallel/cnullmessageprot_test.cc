@@ -172,6 +172,52 @@ TEST_F(ProtocolTest, ModelMessagesCarryThePromiseOnlyWhenItGrows)
               "cNullMessageProtocol error: attempt to decrease EOT");
 }
 
+TEST_F(ProtocolTest, FailedSendRaisesTheNoticeOfAPeerThatHasEnded)
+{
+    // A partition that has ended its run closes its links after telling the others; a send to
+    // it fails, and the notice waiting from it is what ends this run.
+    struct Case {
+        const char* what;
+        int noticeTag; // 0: none waiting
+        bool nullMessage;
+        const char* error;
+    } cases[] = {
+        {"termination waiting", 1005, false, "Terminating simulation on request from procId=1: time is up"},
+        {"error waiting", 1006, false, "Error occurred in procId=1: time is up"},
+        {"nothing waiting", 0, false, "FakeComm: cannot send to procId=1"},
+        {"null message, termination waiting", 1005, true,
+         "Terminating simulation on request from procId=1: time is up"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete synch;
+        synch = nullptr;
+        comm.inbox.clear();
+        comm.failSends = false;
+        simulation.setSimTime(0);
+        cNullMessageProtocol* nmp = make<cNullMessageProtocol>();
+        nmp->startRun();
+        if (c.nullMessage) {
+            queueNullMessage(0.25); // read before the notice
+        }
+        else {
+            nmp->getNextEvent(); // sends the first promise
+            simulation.setSimTime(5);
+        }
+        if (c.noticeTag) {
+            cMemCommBuffer b;
+            b.pack("time is up");
+            comm.queue(&b, c.noticeTag, 1);
+        }
+        comm.failSends = true;
+        cMessage msg("data");
+        std::string error = c.nullMessage ? errorOf([&] { nmp->getNextEvent(); })
+                                          : errorOf([&] { nmp->processOutgoingMessage(&msg, 1, 50, 3, nullptr); });
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(comm.inbox.empty());
+    }
+}
+
 TEST_F(ProtocolTest, PartitionTableIsReplacedBetweenRuns)
 {
     cNullMessageProtocol* nmp = make<cNullMessageProtocol>();
