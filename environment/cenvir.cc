@@ -135,9 +135,13 @@ void cEnvir::setup(int argc, char** argv)
         cZorvaAppRegistration* reg = chooseUserInterface(uiName);
         ::printf("Setting up %s...\n", reg->name());
 
-        TZorvaApp* ui = reg->createOne(args, config);
+        // Owned by the user interface from here on: if its constructor fails, its base class's
+        // destructor has already deleted both.
+        ArgList* uiArgs = args;
+        cConfiguration* uiConfig = config;
         args = nullptr;
         config = nullptr;
+        TZorvaApp* ui = reg->createOne(uiArgs, uiConfig);
         app = ui;
         app->setup();
         isgui = app->isGUI();

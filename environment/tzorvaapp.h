@@ -23,6 +23,7 @@ class cMessage;
 class cParsimCommunications;
 class cParsimPartition;
 class cScheduler;
+class cException;
 class cTerminationException;
 
 class TZorvaApp {
@@ -176,8 +177,8 @@ public:
     timeval totalElapsed();
     // Throws cTerminationException when the simulation time or the CPU time limit is reached.
     void checkTimeLimits();
-    // A run ended with this exception: in a parallel run the other partitions are told, unless it
-    // came from one of them.
+    // A run loop calls these when a run ends with such an exception: in a parallel run the other
+    // partitions are told, unless it came from one of them.
     void stoppedWithTerminationException(cTerminationException* e);
     void stoppedWithException(cException* e);
 
