@@ -56,6 +56,8 @@ case $sync in
 esac
 if [ -z "$exe" ]; then
   if [ -x "$here/../../zorvane" ]; then exe=$here/../../zorvane; else exe=zorvane; fi
+elif [ "${exe#/}" = "$exe" ] && [ "${exe#*/}" != "$exe" ]; then
+  exe=$PWD/$exe
 fi
 [ -n "$extra" ] && extra=$(cd "$(dirname "$extra")" && pwd)/$(basename "$extra")
 rundir=${rundir:-run-$procs}
@@ -91,13 +93,22 @@ ini=$rundir/run.ini
   echo "include $here/parsimring.ini"
 } >"$ini"
 
+# The processes run in the run directory: file names given relative to here must still work.
+args=()
+prev=
+for a in "$@"; do
+  if { [ "$prev" = -l ] || [ "$prev" = -f ]; } && [ "${a#/}" = "$a" ]; then a=$PWD/$a; fi
+  args+=("$a")
+  prev=$a
+done
+
 # Result files get the host name and the process id appended.
 export HOST=${HOST:-$(hostname)}
 pids=()
 for ((p = 0; p < procs; p++)); do
   procswitch=("-p$p,$procs")
   [ -z "$syncclass" ] && procswitch=()
-  (cd "$rundir" && exec "$exe" -f "$ini" "${procswitch[@]}" "$@") >"$rundir/proc$p.out" 2>&1 &
+  (cd "$rundir" && exec "$exe" -f "$ini" "${procswitch[@]}" "${args[@]}") >"$rundir/proc$p.out" 2>&1 &
   pids+=($!)
 done
 
