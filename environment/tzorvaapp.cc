@@ -187,8 +187,16 @@ void TZorvaApp::shutdown()
         return;
     try {
         simulation.deleteNetwork();
-        if (parsimPartition)
-            parsimPartition->shutdown();
+    }
+    catch (cException* e) {
+        displayError(e);
+        delete e;
+    }
+    // The other partitions are told even when the network could not be deleted.
+    if (!parsimPartition)
+        return;
+    try {
+        parsimPartition->shutdown();
     }
     catch (cException* e) {
         displayError(e);

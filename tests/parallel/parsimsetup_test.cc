@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kernel/ccompoundmodule.h"
 #include "kernel/cenvir.h"
@@ -116,6 +119,58 @@ TEST_F(ParsimSetupTest, CreatesTransportPartitionAndSynchroniserByClassName)
     EXPECT_FALSE(ev.isModuleLocal(root, "there", -1));
     EXPECT_EQ(errorOf([&] { ev.isModuleLocal(root, "beyond", -1); }),
               "wrong partitioning: value 4 too large for 'net.beyond.partition-id' (total partitions=4)");
+}
+
+// The tags of the message files written to the other partitions, in the order of the files.
+std::vector<std::string> sentTags(const std::string& commDir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(commDir))
+        if (entry.path().extension() == ".msg")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> tags;
+    for (const std::string& n : names)
+        tags.push_back(n.substr(n.find("-d") + 1, n.size() - 4 - n.find("-d") - 1));
+    return tags;
+}
+
+TEST_F(ParsimSetupTest, EndsOfRunsAndShutdownReachTheOtherPartitions)
+{
+    start();
+    ASSERT_TRUE(app->isInitialized());
+    std::string commDir = dir / "comm";
+
+    // Notices from other partitions are not sent on.
+    cReceivedTerminationException receivedEnd(1, "stop");
+    cReceivedException receivedError(3, "broken");
+    app->stoppedWithTerminationException(&receivedEnd);
+    app->stoppedWithException(&receivedError);
+    EXPECT_TRUE(sentTags(commDir).empty());
+
+    cTerminationException end("Simulation time limit reached -- simulation stopped");
+    app->stoppedWithTerminationException(&end);
+    EXPECT_EQ(sentTags(commDir), (std::vector<std::string>{"d0-t1005", "d1-t1005", "d3-t1005"}));
+    // The others know that the run has ended: shutting down adds no error notice.
+    app->shutdown();
+    EXPECT_EQ(sentTags(commDir).size(), 3u);
+
+    std::filesystem::remove_all(commDir);
+    mkdir(commDir.c_str(), 0700);
+    freshConfig();
+    start();
+    ASSERT_TRUE(app->isInitialized());
+    cRuntimeError error("broken");
+    app->stoppedWithException(&error);
+    EXPECT_EQ(sentTags(commDir), (std::vector<std::string>{"d0-t1006", "d1-t1006", "d3-t1006"}));
+
+    std::filesystem::remove_all(commDir);
+    mkdir(commDir.c_str(), 0700);
+    freshConfig();
+    start();
+    ASSERT_TRUE(app->isInitialized());
+    app->shutdown(); // in the middle of nothing: the others must hear of it
+    EXPECT_EQ(sentTags(commDir), (std::vector<std::string>{"d0-t1006", "d1-t1006", "d3-t1006"}));
 }
 
 TEST_F(ParsimSetupTest, ClassesOfTheWrongKindAreRefused)
