@@ -1,7 +1,7 @@
 // Speed-up of the example ring (examples/parsimring) split over 2 and 4 processes over its
 // sequential run, measured in one run of this program. Each run is the real executable with the
 // headless user interface, as run.sh starts it, on named pipes with the null-message protocol;
-// the links of 1 s give a lookahead of ten packet intervals, and every forwarded packet does a
+// links of 5 s give a lookahead of fifty packet intervals, and every forwarded packet does a
 // fixed amount of model work ("work" below).
 //
 // Process start-up is left out: the named-pipe transport waits up to a second for its peers'
@@ -29,8 +29,9 @@ namespace {
 #if defined(ZRX_PARSIMRING_DIR) && defined(ZRX_HEADLESS_UI_LIB) && defined(ZRX_ZORVANE_EXE)
 
 const int NODES = 8; // as in parsimring.ini
-const char* const SIM_TIME_LIMIT = "20s";
-const char* const WORK = "100000";
+const char* const SIM_TIME_LIMIT = "40s";
+const char* const LINK_DELAY = "5"; // seconds: the lookahead is fifty packet intervals
+const char* const WORK = "50000";
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,6 +50,7 @@ std::string writeIni(const std::string& dir, int processes)
         << "output-scalar-file = zorvane.sca\n"
         << "fname-append-host = true\n"
         << "[Parameters]\n"
+        << "parsimring.linkDelay = " << LINK_DELAY << "\n"
         << "parsimring.node[*].work = " << WORK << "\n"
         << "[Partitioning]\n";
     for (int i = 0; i < NODES; i++)
@@ -184,7 +186,7 @@ void BM_ExampleRun(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ExampleRun)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExampleRun)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 std::string loadAverage()
 {
