@@ -1,6 +1,7 @@
 #include "environment/filemgrs.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -81,8 +82,29 @@ void closeResultFile(FILE*& f, const char* kind, const char* fname)
         return;
     FILE* old = f;
     f = nullptr; // closed either way, so a second endRun is harmless
-    if (fclose(old) != 0)
+    // A write that failed earlier may have left nothing for fclose to fail on.
+    bool failed = ferror(old) != 0;
+    if (fclose(old) != 0 || failed)
         throwWriteError(kind, fname);
+}
+
+// Appends a number as printf's "%.*g" writes it (std::to_chars is defined to give the same text,
+// without the C library's slow arbitrary-precision path); false when it does not fit.
+bool appendNumber(char*& p, char* end, double value, int prec)
+{
+    std::to_chars_result r = std::to_chars(p, end, value, std::chars_format::general, prec);
+    if (r.ec != std::errc())
+        return false;
+    p = r.ptr;
+    return true;
+}
+
+bool appendChar(char*& p, char* end, char c)
+{
+    if (p == end)
+        return false;
+    *p++ = c;
+    return true;
 }
 
 } // namespace
@@ -174,6 +196,31 @@ void cFileOutputVectorManager::initVector(sVectorData* vp)
     vp->initialized = true;
 }
 
+// The data line "%ld\t%.*g\t%.*g[\t%.*g]\n", formatted here rather than by fprintf: this is the
+// hot path of result recording.
+void cFileOutputVectorManager::writeData(sVectorData* vp, simtime_t t, const double* values, int count)
+{
+    // printf reads a negative precision as none given.
+    int p = prec < 0 ? 6 : prec;
+    char line[192];
+    char* end = line + sizeof(line);
+    char* pos = std::to_chars(line, end, vp->id).ptr; // a long always fits
+    bool fits = appendChar(pos, end, '\t') && appendNumber(pos, end, t, p);
+    for (int i = 0; fits && i < count; i++)
+        fits = appendChar(pos, end, '\t') && appendNumber(pos, end, values[i], p);
+    fits = fits && appendChar(pos, end, '\n');
+    if (fits) {
+        if (fwrite(line, 1, pos - line, f) != (size_t)(pos - line))
+            writeError();
+        return;
+    }
+    // Only a precision of many dozens of digits gets here.
+    int n = count == 1 ? fprintf(f, "%ld\t%.*g\t%.*g\n", vp->id, p, t, p, values[0])
+                       : fprintf(f, "%ld\t%.*g\t%.*g\t%.*g\n", vp->id, p, t, p, values[0], p, values[1]);
+    if (n < 0)
+        writeError();
+}
+
 bool cFileOutputVectorManager::record(void* handle, simtime_t t, double value)
 {
     sVectorData* vp = static_cast<sVectorData*>(handle);
@@ -186,8 +233,8 @@ bool cFileOutputVectorManager::record(void* handle, simtime_t t, double value)
         else
             openFile();
     }
-    if (fprintf(f, "%ld\t%.*g\t%.*g\n", vp->id, prec, t, prec, value) < 0)
-        writeError();
+    const double values[] = {value};
+    writeData(vp, t, values, 1);
     return true;
 }
 
@@ -202,8 +249,8 @@ bool cFileOutputVectorManager::record(void* handle, simtime_t t, double value1, 
         else
             openFile();
     }
-    if (fprintf(f, "%ld\t%.*g\t%.*g\t%.*g\n", vp->id, prec, t, prec, value1, prec, value2) < 0)
-        writeError();
+    const double values[] = {value1, value2};
+    writeData(vp, t, values, 2);
     return true;
 }
 

@@ -31,6 +31,7 @@ protected:
     void openFile();
     void closeFile();
     void initVector(sVectorData* vp);
+    void writeData(sVectorData* vp, simtime_t t, const double* values, int count);
     [[noreturn]] void writeError();
 
 public:

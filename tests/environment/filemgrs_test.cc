@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include "environment/cinifile.h"
 #include "kernel/cenvir.h"
@@ -142,6 +150,81 @@ TEST_F(ResultFilesTest, PrecisionKeys)
     EXPECT_EQ(slurp(tmp / "zorvane.sca"), "run 0 \"ResultNet\"\n"
                                           "scalar \"\" \t\"(null)\" \t1.2346e+06\n"
                                           "scalar \"\" \t\"pi\" \t3.1416\n");
+}
+
+// Data lines are formatted without fprintf; they must still be exactly what "%.*g" gives, for
+// any value and precision.
+TEST_F(ResultFilesTest, DataLinesAsPrintfWritesThem)
+{
+    std::mt19937_64 random(7);
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  0.125,
+                                  2.5,
+                                  -1234.5,
+                                  1e22,
+                                  1e23,
+                                  123456789012.5,
+                                  0.1 + 0.2,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN()};
+    // Arbitrary bit patterns (all magnitudes, subnormals, NaNs), and decimals with few digits,
+    // where rounding ties are likely.
+    for (int i = 0; i < 3000; i++) {
+        uint64_t bits = random();
+        double d;
+        memcpy(&d, &bits, sizeof(d));
+        values.push_back(d);
+        values.push_back((double)(int64_t)(random() % 2000001 - 1000000) / 1000);
+    }
+    for (int prec : {-1, 0, 1, 2, 3, 6, 12, 15, 17, 25, 120}) {
+        SCOPED_TRACE(prec);
+        if (app) {
+            ev.app = nullptr;
+            delete app;
+        }
+        configure("[General]\noutput-vector-precision = " + std::to_string(prec) + "\n");
+        startRun(0);
+        void* one = app->vectors()->registerVector("net.a", "one", 1);
+        void* two = app->vectors()->registerVector("net.a", "two", 2);
+        // Declarations first, so that the rest are data lines only.
+        app->vectors()->record(one, 0, 0);
+        app->vectors()->record(two, 0, 0, 0);
+        app->vectors()->flush();
+        std::string expected = slurp(tmp / "zorvane.vec");
+        char line[1024];
+        for (size_t i = 0; i + 1 < values.size(); i++) {
+            // Times before 0 would be dropped; a NaN time is not before the start either.
+            double t = std::fabs(values[i]);
+            EXPECT_TRUE(app->vectors()->record(one, t, values[i + 1]));
+            snprintf(line, sizeof(line), "%ld\t%.*g\t%.*g\n", 0L, prec, t, prec, values[i + 1]);
+            expected += line;
+            EXPECT_TRUE(app->vectors()->record(two, t, values[i + 1], values[i]));
+            snprintf(line, sizeof(line), "%ld\t%.*g\t%.*g\t%.*g\n", 1L, prec, t, prec, values[i + 1], prec, values[i]);
+            expected += line;
+        }
+        endRun();
+        app->vectors()->deregisterVector(one);
+        app->vectors()->deregisterVector(two);
+        // Line by line: a difference is then shown as the line it is in.
+        std::istringstream actualLines(slurp(tmp / "zorvane.vec")), expectedLines(expected);
+        std::string actualLine, expectedLine;
+        int differences = 0;
+        while (std::getline(expectedLines, expectedLine) && differences < 5) {
+            std::getline(actualLines, actualLine);
+            if (actualLine != expectedLine) {
+                ADD_FAILURE() << "written " << actualLine << ", printf gives " << expectedLine;
+                differences++;
+            }
+        }
+        EXPECT_FALSE(std::getline(actualLines, actualLine)) << "more lines than expected: " << actualLine;
+    }
 }
 
 TEST_F(ResultFilesTest, IntervalsAndEnabledFlags)
@@ -317,6 +400,59 @@ TEST_F(ResultFilesTest, FailedScalarWritesAreReported)
     app->scalars()->recordScalar(nullptr, "s", 2);
     EXPECT_EQ(errorOf([&] { app->scalars()->endRun(); }), "Cannot write output scalar file `/dev/full'");
     EXPECT_EQ(errorOf([&] { app->scalars()->endRun(); }), "(no error)"); // already closed
+}
+
+// Files of this process cannot grow past the given size while it lives: writes beyond it fail
+// (instead of raising SIGXFSZ).
+class FileSizeLimit {
+    rlimit saved;
+    struct sigaction savedAction;
+
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &savedAction);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &savedAction, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+};
+
+TEST_F(ResultFilesTest, FailedVectorWritesAreReported)
+{
+    configure("[General]\n");
+    startRun(0);
+    void* h = app->vectors()->registerVector("net.a", "v", 1);
+    std::string atFlush, atRecord, atClose, atSecondClose;
+    {
+        // Nothing is checked inside: test output may be going to a file too.
+        FileSizeLimit limit(64);
+        for (int i = 0; i < 10; i++)
+            app->vectors()->record(h, i, i); // still in the buffer
+        atFlush = errorOf([&] { app->vectors()->flush(); });
+        // A full buffer is written out by the record itself.
+        atRecord = errorOf([&] {
+            for (int i = 0; i < 100000; i++)
+                app->vectors()->record(h, i, i);
+        });
+        atClose = errorOf([&] { app->vectors()->endRun(); });
+        atSecondClose = errorOf([&] { app->vectors()->endRun(); });
+    }
+    app->vectors()->deregisterVector(h);
+    EXPECT_EQ(atFlush, "Cannot write output vector file `zorvane.vec'");
+    EXPECT_EQ(atRecord, "Cannot write output vector file `zorvane.vec'");
+    EXPECT_EQ(atClose, "Cannot write output vector file `zorvane.vec'");
+    EXPECT_EQ(atSecondClose, "(no error)"); // already closed
 }
 
 TEST_F(ResultFilesTest, ResultsOutsideRuns)

@@ -242,6 +242,23 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
     }
 }
 
+TEST_F(HeadlessTest, HelpNamesTheRunOption)
+{
+    dir.write("zorvane.ini", "");
+    RunResult r = runZorvane(dir.path(), headless + " -h");
+    EXPECT_NE(r.output.find("                can be present.\n"
+                            "\n"
+                            "Headless-specific options:\n"
+                            "  -r <runs>     Execute the given runs, e.g. -r 1,2 (run numbers separated by\n"
+                            "                commas). Without -r, every [Run n] section is executed in\n"
+                            "                ascending order, or run 1 when there is none.\n"
+                            "\n"
+                            "The following components are available:\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.status, 1); // nothing was run
+}
+
 TEST_F(HeadlessTest, RunErrorStopsTheRunWithoutFinishButOthersGoOn)
 {
     // Run 1 cannot build its network; run 2 runs to its time limit.
