@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
@@ -33,6 +34,9 @@
 #include "kernel/errmsg.h"
 #include "kernel/onstartup.h"
 #include "kernel/zrxutil.h"
+#include "parallel/cparsimcomm.h"
+#include "parallel/cparsimpartition.h"
+#include "parallel/cparsimsynchr.h"
 
 namespace {
 
@@ -72,6 +76,8 @@ TZorvaApp::~TZorvaApp()
     if (scheduler && simulation.scheduler() == scheduler)
         simulation.setScheduler(nullptr);
     delete scheduler;
+    delete parsimComm;
+    delete parsimPartition;
 }
 
 namespace {
@@ -118,15 +124,13 @@ void TZorvaApp::setup()
         createInto(outVectorManager, outputVectorManagerClass);
         createInto(outScalarManager, outputScalarManagerClass);
         createInto(snapshotManager, snapshotManagerClass);
-        if (parsim)
-            throw new cRuntimeError("Parallel simulation is not available in this build");
-        cScheduler* sched = createOneChecked<cScheduler>(schedulerClass.c_str());
-        if (scheduler && simulation.scheduler() == scheduler)
-            simulation.setScheduler(nullptr);
-        delete scheduler;
-        scheduler = sched;
-        scheduler->setSimulation(&simulation);
-        simulation.setScheduler(scheduler);
+        if (parsim) {
+            setupParallelSimulation();
+        }
+        else {
+            installScheduler(createOneChecked<cScheduler>(schedulerClass.c_str()));
+            scheduler->setSimulation(&simulation);
+        }
 
         std::string nedFiles = config ? config->getAsFilenames("General", "preload-ned-files", "") : "";
         if (!nedFiles.empty()) {
@@ -156,12 +160,47 @@ void TZorvaApp::setup()
     }
 }
 
+void TZorvaApp::installScheduler(cScheduler* sched)
+{
+    if (scheduler && simulation.scheduler() == scheduler)
+        simulation.setScheduler(nullptr);
+    delete scheduler;
+    scheduler = sched;
+    simulation.setScheduler(scheduler);
+}
+
+void TZorvaApp::setupParallelSimulation()
+{
+    // Each object becomes a member as soon as it exists, so that a later failure leaves it to
+    // the destructor.
+    createInto(parsimComm, parsimCommunicationsClass);
+    delete parsimPartition;
+    parsimPartition = nullptr;
+    parsimPartition = new cParsimPartition();
+    std::unique_ptr<cParsimSynchronizer> synch(
+        createOneChecked<cParsimSynchronizer>(parsimSynchronizationClass.c_str()));
+    parsimPartition->setContext(&simulation, parsimComm, synch.get());
+    synch->setContext(&simulation, parsimPartition, parsimComm);
+    installScheduler(synch.release());
+    parsimComm->init();
+}
+
 void TZorvaApp::shutdown()
 {
     if (!initialized)
         return;
     try {
         simulation.deleteNetwork();
+    }
+    catch (cException* e) {
+        displayError(e);
+        delete e;
+    }
+    // The other partitions are told even when the network could not be deleted.
+    if (!parsimPartition)
+        return;
+    try {
+        parsimPartition->shutdown();
     }
     catch (cException* e) {
         displayError(e);
@@ -256,6 +295,19 @@ void TZorvaApp::readPerRunOptions(int run)
         rngs[k]->initialize(run, k, numRngsOption, getParsimProcId(), getParsimNumPartitions(), getConfig());
     }
     nextUniqueNumber = 0;
+    // Each partition draws unique numbers from its own range.
+    if (int numPartitions = getParsimNumPartitions(); numPartitions > 0)
+        nextUniqueNumber = (4294967295UL / (unsigned long)numPartitions) * (unsigned long)getParsimProcId();
+}
+
+int TZorvaApp::getParsimProcId()
+{
+    return parsimComm ? parsimComm->getProcId() : 0;
+}
+
+int TZorvaApp::getParsimNumPartitions()
+{
+    return parsimComm ? parsimComm->getNumPartitions() : 0;
 }
 
 void TZorvaApp::startRun()
@@ -267,6 +319,9 @@ void TZorvaApp::startRun()
         outScalarManager->startRun();
     if (snapshotManager)
         snapshotManager->startRun();
+    // Connects the remote gates, before the synchroniser places its first events.
+    if (parsimPartition)
+        parsimPartition->startRun();
     if (simulation.scheduler())
         simulation.scheduler()->startRun();
     simulation.startRun();
@@ -278,6 +333,8 @@ void TZorvaApp::endRun()
     simulation.endRun();
     if (simulation.scheduler())
         simulation.scheduler()->endRun();
+    if (parsimPartition)
+        parsimPartition->endRun();
     if (snapshotManager)
         snapshotManager->endRun();
     if (outScalarManager)
@@ -355,14 +412,16 @@ void TZorvaApp::checkTimeLimits()
         throw new cTerminationException(eREALTIME);
 }
 
-void TZorvaApp::stoppedWithTerminationException(cTerminationException*)
+void TZorvaApp::stoppedWithTerminationException(cTerminationException* e)
 {
-    // Without partitions there is nobody else to stop.
+    if (parsimPartition && !dynamic_cast<cReceivedTerminationException*>(e))
+        parsimPartition->broadcastTerminationException(e);
 }
 
-void TZorvaApp::stoppedWithException(cException*)
+void TZorvaApp::stoppedWithException(cException* e)
 {
-    // Without partitions there is nobody else to stop.
+    if (parsimPartition && !dynamic_cast<cReceivedException*>(e))
+        parsimPartition->broadcastException(e);
 }
 
 void TZorvaApp::recordScalar(cModule* module, const char* name, double value)

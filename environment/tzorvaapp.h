@@ -20,6 +20,8 @@ class cConfiguration;
 class cRNG;
 class cGate;
 class cMessage;
+class cParsimCommunications;
+class cParsimPartition;
 class cScheduler;
 class cException;
 class cTerminationException;
@@ -52,7 +54,9 @@ protected:
     double simTimeLimit = 0; // 0: none
     long cpuTimeLimit = 0;   // whole seconds; 0: none
 
-    cScheduler* scheduler = nullptr; // owned
+    cParsimCommunications* parsimComm = nullptr; // owned; only in a parallel run
+    cParsimPartition* parsimPartition = nullptr; // owned; only in a parallel run
+    cScheduler* scheduler = nullptr;             // owned; in a parallel run the synchroniser
     int numRngs = 0;
     cRNG** rngs = nullptr;
     unsigned long nextUniqueNumber = 0;
@@ -68,6 +72,11 @@ protected:
     timeval lastStarted = {0, 0};
     timeval elapsed = {0, 0};
     double simulatedTime = 0;
+
+    // Replaces the scheduler (owned) and installs it in the simulation.
+    void installScheduler(cScheduler* sched);
+    // The transport, the partition and the synchroniser of a parallel run, by class name.
+    void setupParallelSimulation();
 
 public:
     // Takes ownership of both.
@@ -87,8 +96,9 @@ public:
     virtual void readOptions();
     // The run's options; recreates the generators.
     virtual void readPerRunOptions(int run);
-    virtual int getParsimProcId() { return 0; }
-    virtual int getParsimNumPartitions() { return 0; }
+    // This process's partition and the number of partitions; 0 outside a parallel run.
+    virtual int getParsimProcId();
+    virtual int getParsimNumPartitions();
     // The configured text of a module parameter ("" when none), looked up in the run's section,
     // then in [Parameters]; and its ".use-default" flag, looked up the same way.
     virtual std::string getParameter(int run, const char* fullPath);
@@ -174,8 +184,8 @@ public:
     timeval totalElapsed();
     // Throws cTerminationException when the simulation time or the CPU time limit is reached.
     void checkTimeLimits();
-    // A run loop calls these when a run ends with such an exception, so that a parallel run can
-    // tell the other partitions; a sequential run has nobody to tell.
+    // A run loop calls these when a run ends with such an exception: in a parallel run the other
+    // partitions are told, unless it came from one of them.
     void stoppedWithTerminationException(cTerminationException* e);
     void stoppedWithException(cException* e);
 

@@ -117,6 +117,7 @@ cMessage* cIdealSimulationProtocol::takeExpected(cMessage* msg)
 
 cMessage* cIdealSimulationProtocol::getNextEvent()
 {
+    raisePendingNotice();
     for (bool waited = false;; waited = true) {
         if (waited && !receiveBlocking())
             return nullptr;

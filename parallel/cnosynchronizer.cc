@@ -9,6 +9,7 @@ Register_Class(cNoSynchronization);
 
 cMessage* cNoSynchronization::getNextEvent()
 {
+    raisePendingNotice();
     if (sim->msgQueue.length() > 0)
         receiveNonblocking();
     // Something that arrives may still leave nothing to do (a message lost on a disabled link),

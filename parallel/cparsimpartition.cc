@@ -43,6 +43,7 @@ void cParsimPartition::setContext(cSimulation* simulation, cParsimCommunications
 void cParsimPartition::startRun()
 {
     setAside.clear();
+    runEndAnnounced = false;
     connectRemoteGates();
 }
 
@@ -65,8 +66,10 @@ void cParsimPartition::shutdown()
 {
     if (!comm)
         return;
-    cException e("Process has shut down");
-    broadcastException(&e);
+    if (!runEndAnnounced) {
+        cException e("Process has shut down");
+        broadcastException(&e);
+    }
     comm->shutdown();
 }
 
@@ -187,6 +190,7 @@ void cParsimPartition::processReceivedBuffer(cCommBuffer* buffer, int tag, int s
                                 sourceProcId);
     zrx_string text;
     buffer->unpack(text);
+    runEndAnnounced = true;
     if (tag == TAG_TERMINATION)
         throw new cReceivedTerminationException(sourceProcId, text.c_str());
     throw new cReceivedException(sourceProcId, text.c_str());
@@ -194,6 +198,7 @@ void cParsimPartition::processReceivedBuffer(cCommBuffer* buffer, int tag, int s
 
 void cParsimPartition::broadcastText(int tag, const char* text)
 {
+    runEndAnnounced = true;
     try {
         cCommBufferLease lease(comm);
         lease.buffer->pack(text ? text : "");

@@ -45,6 +45,9 @@ protected:
         std::string bytes;
     };
     std::deque<SetAsideBuffer> setAside;
+    // Whether the end of the current run has been told to the others or heard from one of them:
+    // then every partition learns of it, and a shut-down notice would only race it as an error.
+    bool runEndAnnounced = false;
 
     void connectRemoteGates();
     // Packs the text and sends it to every other partition; a failure is ignored so that it does
@@ -59,7 +62,8 @@ public:
     // Connects the remote gates; before the synchroniser's and the simulation's startRun.
     void startRun();
     void endRun() {}
-    // Tells the others that this process is gone, then closes the transport.
+    // Tells the others that this process is gone (unless they know the run has ended), then
+    // closes the transport.
     void shutdown();
 
     virtual void processOutgoingMessage(cMessage* msg, int procId, int moduleId, int gateId, void* data);

@@ -14,7 +14,67 @@ void cParsimProtocolBase::packAndSendMessage(cCommBuffer* buffer, int tag, cMess
     buffer->pack(moduleId);
     buffer->pack(gateId);
     buffer->packObject(msg);
-    comm->send(buffer, tag, procId);
+    sendToPartition(buffer, tag, procId, true);
+}
+
+namespace {
+
+// Throws the notice as what it is, so that a termination is caught as one.
+[[noreturn]] void throwNotice(cException* notice)
+{
+    if (cReceivedTerminationException* t = dynamic_cast<cReceivedTerminationException*>(notice))
+        throw t;
+    throw static_cast<cReceivedException*>(notice);
+}
+
+} // namespace
+
+cParsimProtocolBase::~cParsimProtocolBase()
+{
+    delete pendingNotice;
+}
+
+cException* cParsimProtocolBase::takeEndNotice()
+{
+    try {
+        receiveNonblocking();
+    }
+    catch (cReceivedTerminationException* e) {
+        return e;
+    }
+    catch (cReceivedException* e) {
+        return e;
+    }
+    catch (cException* e) {
+        delete e;
+    }
+    return nullptr;
+}
+
+void cParsimProtocolBase::sendToPartition(cCommBuffer* buffer, int tag, int procId, bool deferNotice)
+{
+    try {
+        comm->send(buffer, tag, procId);
+    }
+    catch (cException* sendError) {
+        std::unique_ptr<cException> guard(sendError);
+        cException* notice = takeEndNotice();
+        if (!notice)
+            throw guard.release();
+        if (!deferNotice)
+            throwNotice(notice);
+        delete pendingNotice;
+        pendingNotice = notice;
+    }
+}
+
+void cParsimProtocolBase::raisePendingNotice()
+{
+    if (!pendingNotice)
+        return;
+    cException* e = pendingNotice;
+    pendingNotice = nullptr;
+    throwNotice(e);
 }
 
 void cParsimProtocolBase::processOutgoingMessage(cMessage* msg, int procId, int moduleId, int gateId, void*)

@@ -8,8 +8,15 @@
 
 class cCommBuffer;
 
+class cException;
+
 class cParsimProtocolBase : public cParsimSynchronizer {
 public:
+    cParsimProtocolBase() = default;
+    ~cParsimProtocolBase() override;
+    cParsimProtocolBase(const cParsimProtocolBase&) = delete;
+    cParsimProtocolBase& operator=(const cParsimProtocolBase&) = delete;
+
     void processOutgoingMessage(cMessage* msg, int procId, int moduleId, int gateId, void* data) override;
 
 protected:
@@ -24,8 +31,22 @@ protected:
 
     // Unpacks module id, gate id and message and passes them to processReceivedMessage.
     void unpackAndDeliverMessage(cCommBuffer* buffer, int sourceProcId);
+    // Sends the buffer to partition procId. A partition that has ended its run closes its end of
+    // the link, and its termination or error notice, sent before, is what this one must see: a
+    // failed send raises that notice when one is waiting, else the transport's error. A model
+    // message is sent from within its module's event, which the notice should not break off:
+    // with deferNotice the notice waits for the next getNextEvent (raisePendingNotice) and the
+    // message is dropped, as its destination has ended.
+    void sendToPartition(cCommBuffer* buffer, int tag, int procId, bool deferNotice);
+    // Raises the notice that a failed send of a model message found; nothing without one.
+    void raisePendingNotice();
     // Packs module id, gate id and message and sends them with the tag.
     void packAndSendMessage(cCommBuffer* buffer, int tag, cMessage* msg, int procId, int moduleId, int gateId);
+
+private:
+    cException* pendingNotice = nullptr; // owned
+    // The termination or error notice waiting from a partition that has ended, or null.
+    cException* takeEndNotice();
 };
 
 #endif

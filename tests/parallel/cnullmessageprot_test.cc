@@ -172,6 +172,72 @@ TEST_F(ProtocolTest, ModelMessagesCarryThePromiseOnlyWhenItGrows)
               "cNullMessageProtocol error: attempt to decrease EOT");
 }
 
+TEST_F(ProtocolTest, FailedSendRaisesTheNoticeOfAPeerThatHasEnded)
+{
+    // A partition that has ended its run closes its links after telling the others; a send to
+    // it fails, and the notice waiting from it is what ends this run. A model message is sent
+    // within its module's event: the message is dropped and the next event raises the notice.
+    struct Case {
+        const char* what;
+        int noticeTag; // 0: none waiting
+        bool nullMessage;
+        const char* sendError;  // of the model message's send
+        const char* eventError; // of the next getNextEvent
+    } cases[] = {
+        {"termination waiting", 1005, false, "(no error)",
+         "Terminating simulation on request from procId=1: time is up"},
+        {"error waiting", 1006, false, "(no error)", "Error occurred in procId=1: time is up"},
+        {"nothing waiting", 0, false, "FakeComm: cannot send to procId=1", nullptr},
+        {"null message, termination waiting", 1005, true, nullptr,
+         "Terminating simulation on request from procId=1: time is up"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete synch;
+        synch = nullptr;
+        comm.inbox.clear();
+        comm.failSends = false;
+        simulation.setSimTime(0);
+        cNullMessageProtocol* nmp = make<cNullMessageProtocol>();
+        nmp->startRun();
+        if (c.nullMessage) {
+            queueNullMessage(0.25); // read before the notice
+        }
+        else {
+            nmp->getNextEvent(); // sends the first promise
+            simulation.setSimTime(5);
+        }
+        if (c.noticeTag) {
+            cMemCommBuffer b;
+            b.pack("time is up");
+            comm.queue(&b, c.noticeTag, 1);
+        }
+        comm.failSends = true;
+        if (c.sendError) {
+            cMessage msg("data");
+            EXPECT_EQ(errorOf([&] { nmp->processOutgoingMessage(&msg, 1, 50, 3, nullptr); }), c.sendError);
+        }
+        if (c.eventError) {
+            // Raised as what it is: a run loop ends normally on a termination.
+            try {
+                nmp->getNextEvent();
+                ADD_FAILURE() << "no notice raised";
+            }
+            catch (cTerminationException* e) {
+                EXPECT_EQ(c.noticeTag, 1005);
+                EXPECT_STREQ(e->message(), c.eventError);
+                delete e;
+            }
+            catch (cException* e) {
+                EXPECT_EQ(c.noticeTag, 1006);
+                EXPECT_STREQ(e->message(), c.eventError);
+                delete e;
+            }
+        }
+        EXPECT_TRUE(comm.inbox.empty());
+    }
+}
+
 TEST_F(ProtocolTest, PartitionTableIsReplacedBetweenRuns)
 {
     cNullMessageProtocol* nmp = make<cNullMessageProtocol>();

@@ -1,5 +1,8 @@
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "kernel/cmessage.h"
 #include "kernel/csimul.h"
@@ -249,23 +252,57 @@ TEST_F(PartitionTest, ReceivedTerminationsAndErrorsBecomeTheirExceptions)
 
 TEST_F(PartitionTest, BroadcastsAndShutdown)
 {
-    cTerminationException term("end of run");
-    partition.broadcastTerminationException(&term);
-    partition.shutdown();
-    ASSERT_EQ(comm.sent.size(), 3u);
-    struct {
-        int tag;
-        const char* text;
-    } expected[] = {{1005, "end of run"}, {1006, "Process has shut down"}};
-    for (int i = 0; i < 2; i++) {
-        EXPECT_EQ(comm.sent[i].tag, expected[i].tag);
-        EXPECT_EQ(comm.sent[i].peer, 1);
-        std::unique_ptr<cCommBuffer> b(frameBuffer(comm.sent[i]));
-        zrx_string text;
-        b->unpack(text);
-        EXPECT_STREQ(text.c_str(), expected[i].text);
+    // Shutting down during a run tells the others; after the run's end has been broadcast or
+    // received, that notice would race the end (arriving first over another link) as an error.
+    struct Case {
+        const char* what;
+        std::function<void(cParsimPartition&)> before;
+        std::vector<std::pair<int, const char*>> broadcasts;
+    } cases[] = {
+        {"no end announced", [](cParsimPartition&) {}, {{1006, "Process has shut down"}}},
+        {"termination broadcast",
+         [](cParsimPartition& p) {
+             cTerminationException term("end of run");
+             p.broadcastTerminationException(&term);
+         },
+         {{1005, "end of run"}}},
+        {"error broadcast",
+         [](cParsimPartition& p) {
+             cRuntimeError err("broken");
+             p.broadcastException(&err);
+         },
+         {{1006, "broken"}}},
+        {"termination received",
+         [](cParsimPartition& p) {
+             cMemCommBuffer b;
+             b.pack("stop");
+             try {
+                 p.processReceivedBuffer(&b, 1005, 1);
+             }
+             catch (cReceivedTerminationException* e) {
+                 delete e;
+             }
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        comm.sent.clear();
+        cParsimPartition fresh;
+        fresh.setContext(&simulation, &comm, &synch);
+        c.before(fresh);
+        fresh.shutdown();
+        ASSERT_EQ(comm.sent.size(), c.broadcasts.size() + 1);
+        for (size_t i = 0; i < c.broadcasts.size(); i++) {
+            EXPECT_EQ(comm.sent[i].tag, c.broadcasts[i].first);
+            EXPECT_EQ(comm.sent[i].peer, 1);
+            std::unique_ptr<cCommBuffer> b(frameBuffer(comm.sent[i]));
+            zrx_string text;
+            b->unpack(text);
+            EXPECT_STREQ(text.c_str(), c.broadcasts[i].second);
+        }
+        EXPECT_EQ(comm.sent.back().bytes, "shutdown"); // after the broadcast
     }
-    EXPECT_EQ(comm.sent[2].bytes, "shutdown"); // after the broadcast
 }
 
 TEST_F(PartitionTest, PlaceholderTakesPartInNothing)

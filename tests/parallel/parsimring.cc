@@ -100,6 +100,8 @@ void FakeComm::releaseCommBuffer(cCommBuffer* buffer)
 
 void FakeComm::send(cCommBuffer* buffer, int tag, int destination)
 {
+    if (failSends)
+        throw new cRuntimeError("FakeComm: cannot send to procId=%d", destination);
     cCommBufferBase* b = static_cast<cCommBufferBase*>(buffer);
     sent.push_back({tag, destination, std::string(b->getBuffer(), b->getMessageSize())});
 }

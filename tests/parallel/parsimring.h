@@ -60,6 +60,7 @@ public:
     std::deque<Frame> inbox;
     std::vector<Frame> sent;
     int receiveBlockingCalls = 0;
+    bool failSends = false; // as when the peer has closed its end
 
     FakeComm(int id, int n) : procId(id), numPartitions(n) {}
     void init() override {}
