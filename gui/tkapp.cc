@@ -194,6 +194,8 @@ int TZorvaTkApp::run()
 {
     if (!initialized)
         return 1;
+    // What the program printed so far comes before what the start-up commands print.
+    fflush(stdout);
     TCL_EVAL_SCRIPT(interp, "startup_commands");
     // The loop also ends when the main window is gone, whoever destroyed it.
     while (!exitFlag && Tk_GetNumMainWindows() > 0)
