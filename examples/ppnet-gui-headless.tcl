@@ -1,10 +1,9 @@
 # Start-up commands for the GUI on a machine without a person at it (scripts/run.sh without a
 # display): runs the example in express mode to its end, calls finish, saves a screenshot of the
-# main window and says where the results are. Message boxes are printed instead of waiting.
-proc messagebox {title text icon type} {
-    puts "$title: $text"
-    return [expr {$type eq "yesno" ? "yes" : "ok"}]
-}
+# main window and says where the results are.
+
+# Message boxes print their text and take their default answer instead of waiting.
+set ridud::batch 1
 
 zrx_run express
 # A run that ran out of events instead of reaching its time limit is finished here.

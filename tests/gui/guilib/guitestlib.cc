@@ -7,8 +7,7 @@
 #include "kernel/ctypes.h"
 #include "kernel/onstartup.h"
 
-namespace {
-
+// Outside the anonymous namespace: its class name shows in the GUI.
 class BkptTicker : public cSimpleModule {
     int ticks = 0;
 
@@ -23,6 +22,8 @@ protected:
         scheduleAt(simTime() + 1, msg);
     }
 };
+
+namespace {
 
 const cModuleInterface::DeclarationItem tickerDecl[] = {{'E', nullptr, nullptr, 0}};
 

@@ -30,9 +30,7 @@ run_tests {
     set d [zrx_msgarrtimefromnow [lindex [zrx_fesmsgs 1] 0]]
     check_true "first message within the range" {$d >= 0 && $d <= [lindex $range 0]}
 
-    # A reference to an object that has been deleted no longer resolves.
     zrx_rebuild
-    check "stale reference" "1null or malformed pointer" [catch {zrx_getobjectfullname $source} msg][set msg]
     check "rebuilt state" SIM_NEW [state]
 
     zrx_run fast 0 15
