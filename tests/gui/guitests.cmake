@@ -30,3 +30,9 @@ zrx_gui_test(tricky tricky.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib
 add_test(NAME gui.nodisplay COMMAND ${gui_test_dir}/nodisplay.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
                                     ${CMAKE_CURRENT_BINARY_DIR}/guitests/nodisplay)
 set_tests_properties(gui.nodisplay PROPERTIES ENVIRONMENT "${gui_test_env}")
+
+# The README's headless run of the example gives the result files of the headless interface.
+add_test(NAME gui.sameresults
+         COMMAND ${gui_test_dir}/sameresults.sh $<TARGET_FILE:zorvane> $<TARGET_FILE_DIR:zrx_headless>/libzrx_headless
+                 ${PROJECT_SOURCE_DIR}/examples ${CMAKE_CURRENT_BINARY_DIR}/guitests/sameresults)
+set_tests_properties(gui.sameresults PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}")
