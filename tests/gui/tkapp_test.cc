@@ -211,6 +211,83 @@ TEST_F(TkAppTest, SimulationOptionCommands)
     EXPECT_EQ(eval("zrx_simulationisstopping"), "0");
 }
 
+// The run loops over a network built in code; the windows are procedures that keep their text.
+class RunControlTest : public TkAppTest {
+protected:
+    NetworkGuard cleanup;
+    cModule* net = nullptr;
+    ScriptedModule* a = nullptr;
+    ScriptedModule* b = nullptr;
+
+    void SetUp() override
+    {
+        create();
+        for (const char* proc : {"redraw_timeline", "updateTreeManager", "inspectorupdate_callback", "clear_windows"})
+            eval(std::string("proc ") + proc + " {} {}");
+        for (const char* label :
+             {".statusbar.eventlabel", ".statusbar.timelabel", ".statusbar.nextlabel", ".statusbar2.feslength",
+              ".statusbar2.totalmsgs", ".statusbar2.livemsgs", ".statusbar3.simsecpersec", ".statusbar3.eventspersec",
+              ".statusbar3.eventspersimsec"})
+            eval(std::string("proc ") + label + " {config opt text} {set ::label(" + label + ") $text}");
+        net = addModule<cCompoundModule>(nullptr, "net");
+        a = addModule<ScriptedModule>(net, "a");
+        b = addModule<ScriptedModule>(net, "b");
+        a->onInit = [](ScriptedModule& m) { m.scheduleAt(1, new cMessage("tick")); };
+        a->onMessage = [](ScriptedModule& m, cMessage* msg) { m.scheduleAt(m.simTime() + 1, msg); };
+        b->onInit = [](ScriptedModule& m) { m.scheduleAt(2.5, new cMessage("tock")); };
+        b->onMessage = [](ScriptedModule& m, cMessage* msg) { m.scheduleAt(m.simTime() + 1, msg); };
+        simulation.startRun();
+    }
+};
+
+TEST_F(RunControlTest, UntilModuleStopsBeforeItsEventOrRunsExactlyOne)
+{
+    // Events of a at 1 and 2 run; b's event at 2.5 is next and not executed.
+    app->runSimulation(RUNMODE_FAST, 0, 0, b);
+    EXPECT_EQ(simulation.eventNumber(), 2);
+    EXPECT_EQ(app->getSimulationState(), SIM_READY);
+    EXPECT_EQ(eval("set ::label(.statusbar.nextlabel)"), "Next: net.b (id=" + std::to_string(b->id()) + ")");
+    EXPECT_EQ(eval("set ::label(.statusbar.eventlabel)"), "Event #2");
+    // The next event is already b's: exactly that one runs (and is animated).
+    app->runSimulation(RUNMODE_FAST, 0, 0, b);
+    EXPECT_EQ(simulation.eventNumber(), 3);
+    EXPECT_EQ(simulation.simTime(), 2.5);
+    // A compound module is reached by the events of the modules below it.
+    app->runSimulation(RUNMODE_NORMAL, 0, 0, net);
+    EXPECT_EQ(simulation.eventNumber(), 4);
+    // Express mode does not test the until module; the until event stops it.
+    app->runSimulation(RUNMODE_EXPRESS, 0, 9, b);
+    EXPECT_EQ(simulation.eventNumber(), 9);
+    EXPECT_EQ(eval("set ::label(.statusbar3.eventspersec)"), "Ev/sec: n/a");
+}
+
+TEST_F(RunControlTest, UpdateFrequencyZeroRefreshesAtEveryEvent)
+{
+    eval("zrx_setsimoption updatefreq_fast 0");
+    eval("zrx_setsimoption updatefreq_express 0");
+    eval("set ::updates 0; proc redraw_timeline {} {incr ::updates}");
+    app->runSimulation(RUNMODE_FAST, 0, 5, nullptr);
+    EXPECT_EQ(simulation.eventNumber(), 5);
+    // Two refreshes before the run and after it, one after each event.
+    EXPECT_EQ(eval("set ::updates"), "7");
+    eval("set ::updates 0");
+    app->runSimulation(RUNMODE_EXPRESS, 0, 8, nullptr);
+    EXPECT_EQ(simulation.eventNumber(), 8);
+    EXPECT_EQ(eval("set ::updates"), "5");
+}
+
+TEST_F(RunControlTest, OneStepAndFinish)
+{
+    app->oneStep();
+    EXPECT_EQ(simulation.eventNumber(), 1);
+    EXPECT_EQ(app->getSimulationState(), SIM_READY);
+    app->finishSimulation();
+    EXPECT_EQ(app->getSimulationState(), SIM_FINISHCALLED);
+    EXPECT_EQ(calls.back(), (std::vector<std::string>{".main.text", "see", "end"}));
+    EXPECT_EQ(calls[calls.size() - 2], (std::vector<std::string>{".main.text", "insert", "end",
+                                                                 "** Calling finish() methods of modules\n", "event"}));
+}
+
 TEST(RunModes, Names)
 {
     EXPECT_EQ(runModeFromName("slow"), RUNMODE_SLOW);
