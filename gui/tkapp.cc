@@ -380,6 +380,12 @@ void TZorvaTkApp::updateNextModuleDisplay()
     setLabel(".statusbar.nextlabel", text);
 }
 
+void* TZorvaTkApp::inspect(cObject* obj, int, const char*, void*)
+{
+    messageBox((std::string("Class `") + obj->className() + "' has no associated inspectors.").c_str());
+    return nullptr;
+}
+
 void TZorvaTkApp::updateInspectors()
 {
     TCL_EVAL_SCRIPT(interp, "updateTreeManager");

@@ -136,6 +136,9 @@ public:
     void clearPerformanceDisplay();
     void updatePerformanceDisplay(Speedometer& speedometer);
     void printEventBanner(cSimpleModule* module);
+    // No inspector types are registered yet, so no object has an inspector: the user is told so
+    // and the result is null.
+    void* inspect(cObject* obj, int type, const char* geometry, void* data);
     // No inspector windows yet: nothing to refresh but the script's own views.
     void updateInspectors();
 

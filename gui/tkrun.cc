@@ -108,7 +108,8 @@ void TZorvaTkApp::rebuild()
         newNetwork(std::string(simulation.networkType()->name()).c_str());
     else
         messageBox("Choose File|New Network or File|New Run.");
-    // The module window of the system module comes with the inspectors.
+    if (cModule* top = simulation.systemModule())
+        inspect(top, 0, "", nullptr);
 }
 
 void TZorvaTkApp::oneStep()

@@ -30,7 +30,9 @@ run_tests {
     set d [zrx_msgarrtimefromnow [lindex [zrx_fesmsgs 1] 0]]
     check_true "first message within the range" {$d >= 0 && $d <= [lindex $range 0]}
 
+    set ::messages {}
     zrx_rebuild
+    check "no inspector for the system module yet" [list "Class `[zrx_getobjectclassname [zrx_object_systemmodule]]' has no associated inspectors."] $::messages
     check "rebuilt state" SIM_NEW [state]
 
     zrx_run fast 0 15
