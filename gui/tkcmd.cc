@@ -1,5 +1,6 @@
 // The zrx_ Tcl commands: the whole interface between the GUI script and the program. Each
 // handler checks its arguments, calls the application or the kernel and returns text.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "environment/cpatternmatcher.h"
+#include "environment/sharedlib.h"
 #include "gui/tkapp.h"
 #include "gui/tkutil.h"
 #include "kernel/carray.h"
@@ -580,6 +583,159 @@ int loadNedFile_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
     return TCL_OK;
 }
 
+int loadLib_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    ARGCOUNT(argc == 2);
+    return guarded(interp, [&] {
+        loadSharedLibrary(argv[1]);
+        return TCL_OK;
+    });
+}
+
+// Every object below obj, obj first, depth first, up to a limit.
+class SubObjectCollector : public cVisitor {
+public:
+    std::vector<cObject*> objects;
+    size_t limit;
+    explicit SubObjectCollector(size_t limit) : limit(limit) {}
+    void visit(cObject* obj) override
+    {
+        if (objects.size() >= limit)
+            throw EndTraversalException();
+        objects.push_back(obj);
+        obj->forEachChild(this);
+    }
+};
+
+int getSubObjects_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    ARGCOUNT(argc == 3);
+    OBJECT_ARG(obj, argv[1]);
+    int maxCount = atoi(argv[2]);
+    if (maxCount == 0)
+        return error(interp, "maxcount must be a nonzero integer");
+    SubObjectCollector collector(maxCount < 0 ? 0 : (size_t)maxCount);
+    collector.process(obj);
+    std::string list;
+    for (cObject* o : collector.objects)
+        list += std::string(ptrToStr(o)) + " ";
+    return ok(interp, list);
+}
+
+int getStringHashCode_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    ARGCOUNT(argc == 2);
+    // 32-bit arithmetic that wraps, done unsigned so that the wrap is defined.
+    uint32_t h = 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(argv[1]);
+    for (uint32_t i = 0; s[i]; i++)
+        h += i * ((s[i] * 173u) % 256u);
+    return ok(interp, std::to_string((long)(int32_t)h));
+}
+
+int hexByte(const char* s)
+{
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    int hi = digit(s[0]), lo = digit(s[1]);
+    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+int hsbToRgb_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    ARGCOUNT(argc >= 2);
+    const char* text = argv[1];
+    const char* malformed = "malformed HSB color, format is @hhssbb where h,s,b are hex digits";
+    if (text[0] != '@' || strlen(text) != 7)
+        return error(interp, malformed);
+    int hb = hexByte(text + 1), sb = hexByte(text + 3), bb = hexByte(text + 5);
+    if (hb < 0 || sb < 0 || bb < 0)
+        return error(interp, malformed);
+    double h = hb / 256.0, s = sb / 256.0, v = bb / 256.0;
+    double r, g, b;
+    if (v == 0) {
+        r = g = b = 0;
+    }
+    else if (s == 0) {
+        r = g = b = v;
+    }
+    else {
+        double sector = h * 6;
+        int i = (int)sector;
+        double f = sector - i;
+        double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+        switch (i) {
+        case 0:
+            r = v, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = v, b = p;
+            break;
+        case 2:
+            r = p, g = v, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = v;
+            break;
+        case 4:
+            r = t, g = p, b = v;
+            break;
+        default:
+            r = v, g = p, b = q;
+            break;
+        }
+    }
+    auto byte = [](double c) {
+        double x = c * 256;
+        return (unsigned)(x > 255 ? 255 : x);
+    };
+    char buf[16];
+    snprintf(buf, sizeof(buf), "#%2.2x%2.2x%2.2x", byte(r), byte(g), byte(b));
+    return ok(interp, buf);
+}
+
+int patMatch_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    ARGCOUNT(argc == 3);
+    return guarded(interp, [&] {
+        cPatternMatcher matcher;
+        matcher.setPattern(argv[2], false, true, true);
+        return ok(interp, matcher.matches(argv[1]) ? "1" : "0");
+    });
+}
+
+cModule* moduleArg(cObject* obj)
+{
+    return dynamic_cast<cModule*>(obj);
+}
+
+int getModulePar_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    ARGCOUNT(argc == 3);
+    OBJECT_ARG(obj, argv[1]);
+    cModule* mod = moduleArg(obj);
+    if (!mod)
+        return error(interp, "object is not a module");
+    return guarded(interp, [&] { return ok(interp, mod->par(argv[2]).getAsText()); });
+}
+
+int setModulePar_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    ARGCOUNT(argc == 4);
+    OBJECT_ARG(obj, argv[1]);
+    cModule* mod = moduleArg(obj);
+    if (!mod)
+        return error(interp, "object is not a module");
+    return guarded(interp, [&] {
+        mod->par(argv[2]).setFromText(argv[3], '?');
+        return TCL_OK;
+    });
+}
+
 struct Command {
     const char* name;
     CmdFunc func;
@@ -597,6 +753,7 @@ const Command commands[] = {
     {"zrx_rebuild", rebuild_cmd},
     {"zrx_start_all", startAll_cmd},
     {"zrx_finish_simulation", finishSimulation_cmd},
+    {"zrx_loadlib", loadLib_cmd},
     {"zrx_getrunnumber", getRunNumber_cmd},
     {"zrx_getnetworktype", getNetworkType_cmd},
     {"zrx_getinisectionnames", getIniSectionNames_cmd},
@@ -611,15 +768,21 @@ const Command commands[] = {
     {"zrx_getchildobjects", getChildObjects_cmd},
     {"zrx_getnumchildobjects", getNumChildObjects_cmd},
     {"zrx_haschildobjects", hasChildObjects_cmd},
+    {"zrx_getsubobjects", getSubObjects_cmd},
     {"zrx_getsimulationstate", getSimulationState_cmd},
     {"zrx_stopsimulation", stopSimulation_cmd},
     {"zrx_simulationisstopping", simulationIsStopping_cmd},
     {"zrx_getsimoption", getSimOption_cmd},
     {"zrx_setsimoption", setSimOption_cmd},
+    {"zrx_getstringhashcode", getStringHashCode_cmd},
+    {"zrx_hsb_to_rgb", hsbToRgb_cmd},
     {"zrx_modulebypath", moduleByPath_cmd},
+    {"zrx_getmodulepar", getModulePar_cmd},
+    {"zrx_setmodulepar", setModulePar_cmd},
     {"zrx_fesmsgs", fesMsgs_cmd},
     {"zrx_sortfesandgetrange", sortFesAndGetRange_cmd},
     {"zrx_msgarrtimefromnow", msgArrTimeFromNow_cmd},
+    {"zrx_patmatch", patMatch_cmd},
     {"zrx_object_nullpointer", objectNullPointer_cmd},
     {"zrx_object_simulation", objectSimulation_cmd},
     {"zrx_object_systemmodule", objectSystemModule_cmd},

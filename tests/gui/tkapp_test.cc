@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -209,6 +210,55 @@ TEST_F(TkAppTest, SimulationOptionCommands)
     EXPECT_EQ(eval("zrx_simulationisstopping"), "1");
     EXPECT_TRUE(app->idle());
     EXPECT_EQ(eval("zrx_simulationisstopping"), "0");
+}
+
+TEST_F(TkAppTest, TextCommands)
+{
+    create();
+    struct Case {
+        std::string command;
+        int code;
+        const char* result;
+    } cases[] = {
+        {"zrx_getstringhashcode {}", TCL_OK, "0"},
+        {"zrx_getstringhashcode x", TCL_OK, "0"},
+        {"zrx_getstringhashcode ab", TCL_OK, "58"},
+        {"zrx_hsb_to_rgb @00ff00", TCL_OK, "#000000"},
+        {"zrx_hsb_to_rgb @00ff80", TCL_OK, "#800000"},
+        {"zrx_hsb_to_rgb @0000ff", TCL_OK, "#ffffff"},
+        {"zrx_hsb_to_rgb @80ffff", TCL_OK, "#00ffff"},
+        {"zrx_hsb_to_rgb @00ff8", TCL_ERROR, "malformed HSB color, format is @hhssbb where h,s,b are hex digits"},
+        {"zrx_hsb_to_rgb #00ff80", TCL_ERROR, "malformed HSB color, format is @hhssbb where h,s,b are hex digits"},
+        {"zrx_hsb_to_rgb @00fg80", TCL_ERROR, "malformed HSB color, format is @hhssbb where h,s,b are hex digits"},
+        {"zrx_patmatch abc a*", TCL_OK, "1"},
+        {"zrx_patmatch abc b*", TCL_OK, "0"},
+        {"zrx_patmatch", TCL_ERROR, "wrong argcount"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(c.command, c.code), c.result) << c.command;
+}
+
+TEST_F(TkAppTest, SubObjectsDepthFirstUpToTheLimit)
+{
+    create();
+    TestModule top("top", 1);
+    cObject* a;
+    cObject* b;
+    {
+        ContextGuard inTop(&top); // new objects go to the context module
+        a = new cObject("a");
+        b = new cObject("b");
+    }
+    std::string ref = ptrToStr(&top);
+    std::string all = eval("zrx_getsubobjects " + ref + " 100");
+    EXPECT_EQ(all.substr(0, ref.size() + 1), ref + " ");
+    EXPECT_NE(all.find(std::string(ptrToStr(a)) + " "), std::string::npos);
+    EXPECT_NE(all.find(std::string(ptrToStr(b)) + " "), std::string::npos);
+    EXPECT_EQ(eval("zrx_getsubobjects " + ref + " 1"), ref + " ");
+    EXPECT_EQ(eval("zrx_getsubobjects " + ref + " 0", TCL_ERROR), "maxcount must be a nonzero integer");
+    EXPECT_EQ(eval("zrx_getnumchildobjects " + ref), std::to_string(std::count(all.begin(), all.end(), ' ') - 1));
+    delete a;
+    delete b;
 }
 
 // The run loops over a network built in code; the windows are procedures that keep their text.

@@ -12,6 +12,10 @@ run_tests {
     check "has children" 1 [zrx_haschildobjects $sys]
     check "module by path" ppnet.source [zrx_getobjectfullpath $source]
     check "simple module base class" cSimpleModule [zrx_getobjectbaseclass $source]
+    check "module parameter" 0.125 [zrx_getmodulepar $source sendIaTime]
+    check "no such parameter" 1 [catch {zrx_getmodulepar $source nothing}]
+    zrx_setmodulepar $source sendIaTime 0.25
+    check "parameter set" 0.25 [zrx_getmodulepar $source sendIaTime]
     check "no such module" ptr0 [zrx_modulebypath ppnet.nothing]
     check "null reference" "1null or malformed pointer" [catch {zrx_getobjectfullname ptr0} msg][set msg]
     check "forged reference" "1null or malformed pointer" [catch {zrx_getobjectfullname ptr0x1234} msg][set msg]
