@@ -93,6 +93,22 @@ namespace eval ridud::icons {
         [list poly $red 11.5 5 15.5 8 11.5 11]]
     set defs(blank) {}
 
+    # Message boxes
+    set defs(msg_info) $defs(about)
+    set defs(msg_warning) [list \
+        [list poly #f0b429 8 1 15.6 14.6 0.4 14.6] \
+        [list seg $dark 8 5.6 8 10 1.8] \
+        [list circ $dark 8 12.4 1.05]]
+    set defs(msg_error) [list \
+        [list circ $red 8 8 7] \
+        [list seg #ffffff 5.4 5.4 10.6 10.6 2] \
+        [list seg #ffffff 10.6 5.4 5.4 10.6 2]]
+    set defs(msg_question) [list \
+        [list circ $blue 8 8 7] \
+        [list arc #ffffff 8 6.2 2.4 1.8 180 270] \
+        [list seg #ffffff 8 8.6 8 9.6 1.8] \
+        [list circ #ffffff 8 12.1 1.1]]
+
     # Object tree
     set defs(obj_sim) [list \
         [list circ $dark 8 8 7] \

@@ -103,6 +103,8 @@ proc ridud::style::init {} {
     ttk::style configure TEntry -padding [ridud::px 3]
     ttk::style configure TSpinbox -padding [ridud::px 3] -arrowsize [ridud::px 12]
     ttk::style configure TCombobox -padding [ridud::px 3] -arrowsize [ridud::px 14]
+    ttk::style map TCombobox -fieldbackground [list readonly $palette(field)] \
+        -selectbackground [list readonly $palette(field)] -selectforeground [list readonly $palette(fg)]
     ttk::style configure TNotebook.Tab -padding [list [ridud::px 12] [ridud::px 4]]
     ttk::style configure Sash -sashthickness [ridud::px 6]
 

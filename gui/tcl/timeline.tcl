@@ -95,7 +95,7 @@ proc redraw_timeline {} {
     $c create rectangle $left [ridud::px 4] $x0 $axisY -fill [ridud::color bg2] -outline ""
     $c create text [expr {($left + $x0) / 2}] [expr {$axisY + [ridud::px 3]}] -text "now" \
         -anchor n -font RidudSmallFont -fill $axisColour
-    set nowRight [expr {($left + $x0) / 2 + [font measure RidudSmallFont now] / 2 + [ridud::px 4]}]
+    set nowRight [expr {($left + $x0) / 2 + [font measure RidudSmallFont now] / 2 + [ridud::px 10]}]
     $c create line $left $axisY $right $axisY -fill $axisColour -width [ridud::px 1]
     $c create line $right [expr {$axisY - [ridud::px 3]}] [expr {$right + [ridud::px 6]}] $axisY \
         $right [expr {$axisY + [ridud::px 3]}] -fill $axisColour
