@@ -29,6 +29,25 @@ cEnvir ev __attribute__((init_priority(101)));
 namespace {
 // Shared by printf, printfmsg, askYesNo and the string form of gets.
 char textbuf[1024];
+
+// Formats into the shared buffer; a text too long for it is formatted into spill instead, so
+// that nothing (such as the line's newline) is cut off.
+const char* formatText(std::string& spill, const char* fmt, va_list va)
+{
+    va_list again;
+    va_copy(again, va);
+    int n = vsnprintf(textbuf, sizeof(textbuf), fmt, va);
+    if (n < 0)
+        textbuf[0] = '\0';
+    if (n < (int)sizeof(textbuf)) {
+        va_end(again);
+        return textbuf;
+    }
+    spill.resize(n);
+    vsnprintf(spill.data(), n + 1, fmt, again);
+    va_end(again);
+    return spill.c_str();
+}
 } // namespace
 
 std::streamsize basic_evbuf::xsputn(const char* s, std::streamsize n)
@@ -135,9 +154,13 @@ void cEnvir::setup(int argc, char** argv)
         cZorvaAppRegistration* reg = chooseUserInterface(uiName);
         ::printf("Setting up %s...\n", reg->name());
 
-        TZorvaApp* ui = reg->createOne(args, config);
+        // Owned by the user interface from here on: if its constructor fails, its base class's
+        // destructor has already deleted both.
+        ArgList* uiArgs = args;
+        cConfiguration* uiConfig = config;
         args = nullptr;
         config = nullptr;
+        TZorvaApp* ui = reg->createOne(uiArgs, uiConfig);
         app = ui;
         app->setup();
         isgui = app->isGUI();
@@ -198,12 +221,13 @@ void cEnvir::printf(const char* fmt, ...)
 {
     if (disable_tracing)
         return;
+    std::string spill;
     va_list va;
     va_start(va, fmt);
-    vsnprintf(textbuf, sizeof(textbuf), fmt, va);
+    const char* text = formatText(spill, fmt, va);
     va_end(va);
-    if (textbuf[0])
-        evbuf.sputn(textbuf, strlen(textbuf));
+    if (text[0])
+        evbuf.sputn(text, strlen(text));
 }
 
 void cEnvir::puts(const char* text)
@@ -240,15 +264,16 @@ void cEnvir::flushlastline()
 
 void cEnvir::printfmsg(const char* fmt, ...)
 {
+    std::string spill;
     va_list va;
     va_start(va, fmt);
-    vsnprintf(textbuf, sizeof(textbuf), fmt, va);
+    const char* text = formatText(spill, fmt, va);
     va_end(va);
     if (app) {
-        app->messageBox(textbuf);
+        app->messageBox(text);
         return;
     }
-    ::printf("\n<!> %s\n\n", textbuf);
+    ::printf("\n<!> %s\n\n", text);
     fflush(stdout);
 }
 
@@ -272,11 +297,12 @@ std::string cEnvir::gets(const char* prompt, const char* defaultReply)
 
 bool cEnvir::askYesNo(const char* fmt, ...)
 {
+    std::string spill;
     va_list va;
     va_start(va, fmt);
-    vsnprintf(textbuf, sizeof(textbuf), fmt, va);
+    const char* question = formatText(spill, fmt, va);
     va_end(va);
-    int answer = app ? app->askYesNo(textbuf) : -1;
+    int answer = app ? app->askYesNo(question) : -1;
     if (answer < 0)
         throw new cRuntimeError(eCANCEL);
     return answer != 0;

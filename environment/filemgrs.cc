@@ -81,7 +81,9 @@ void closeResultFile(FILE*& f, const char* kind, const char* fname)
         return;
     FILE* old = f;
     f = nullptr; // closed either way, so a second endRun is harmless
-    if (fclose(old) != 0)
+    // A write that failed earlier may have left nothing for fclose to fail on.
+    bool failed = ferror(old) != 0;
+    if (fclose(old) != 0 || failed)
         throwWriteError(kind, fname);
 }
 

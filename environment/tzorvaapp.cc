@@ -351,6 +351,16 @@ void TZorvaApp::checkTimeLimits()
         throw new cTerminationException(eREALTIME);
 }
 
+void TZorvaApp::stoppedWithTerminationException(cTerminationException*)
+{
+    // Without partitions there is nobody else to stop.
+}
+
+void TZorvaApp::stoppedWithException(cException*)
+{
+    // Without partitions there is nobody else to stop.
+}
+
 void TZorvaApp::recordScalar(cModule* module, const char* name, double value)
 {
     if (outScalarManager)

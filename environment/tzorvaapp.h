@@ -21,6 +21,8 @@ class cRNG;
 class cGate;
 class cMessage;
 class cScheduler;
+class cException;
+class cTerminationException;
 
 class TZorvaApp {
 protected:
@@ -165,6 +167,10 @@ public:
     timeval totalElapsed();
     // Throws cTerminationException when the simulation time or the CPU time limit is reached.
     void checkTimeLimits();
+    // A run loop calls these when a run ends with such an exception, so that a parallel run can
+    // tell the other partitions; a sequential run has nobody to tell.
+    void stoppedWithTerminationException(cTerminationException* e);
+    void stoppedWithException(cException* e);
 
     bool isInitialized() const { return initialized; }
     const char* getNetworkName() const { return networkName.c_str(); }

@@ -1,23 +1,24 @@
 // The bundled example: the point-to-point network "ppnet" (a burst source, an interface that
 // queues and transmits frames at the data rate of its link, and a sink), built from ppnet.ned
-// and run without a user interface until the simulation time limit of 3 s; then the modules'
-// finish() runs. Everything the modules print through ev goes to standard output.
+// and run without windows or prompts until the simulation time limit of ppnet.ini (3 s); then the
+// modules' finish() runs. Everything the modules print through ev goes to standard output.
 //
-// Module parameters may be given on the command line as name=value, written as in an ini file:
+// The module parameters come from the [Parameters] section of ppnet.ini; any of them may be
+// given on the command line as name=value instead, written as in an ini file:
 //     ppnet sleepTime=2s sendIaTime=50ms frameCapacity=0
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <string>
-#include <vector>
 
-#include "kernel/ccompoundmodule.h"
+#include "environment/cinifile.h"
+#include "environment/tzorvaapp.h"
 #include "kernel/cenvir.h"
 #include "kernel/cexception.h"
 #include "kernel/cobject.h"
-#include "kernel/cpar.h"
 #include "kernel/cscheduler.h"
 #include "kernel/csimplemodule.h"
 #include "kernel/csimul.h"
@@ -27,60 +28,55 @@
 
 namespace {
 
-const simtime_t TIME_LIMIT = 3;
-const char* const NED_FILE = "ppnet.ned";
+// The parameters that the command line may set, by name, with the module that has them.
+const std::map<std::string, const char*> PARAMETER_MODULES = {{"sleepTime", "source"},
+                                                              {"burstTime", "source"},
+                                                              {"sendIaTime", "source"},
+                                                              {"msgLength", "source"},
+                                                              {"frameCapacity", "ppif"}};
 
-struct Parameter {
-    const char* module;
-    const char* name;
-    std::string value; // as in an ini file
-    bool given;
-};
-
-// Module parameters that the command line may set, applied over the values of the NED file.
-class ParameterSettings {
-    std::vector<Parameter> params{{"source", "sleepTime", "", false},
-                                  {"source", "burstTime", "", false},
-                                  {"source", "sendIaTime", "", false},
-                                  {"source", "msgLength", "", false},
-                                  {"ppif", "frameCapacity", "", false}};
+// The environment object of the example: no windows and no prompts, all output to standard
+// output (as ev does without one), and parameter values from the command line or ppnet.ini.
+class ExampleEnvironment : public TZorvaApp {
+    std::map<std::string, std::string> given; // full path -> value
 
 public:
+    explicit ExampleEnvironment(cConfiguration* ini) : TZorvaApp(nullptr, ini) {}
+
     // name=value for one of the parameters; false for any other argument.
     bool set(const char* arg)
     {
         const char* eq = strchr(arg, '=');
         if (!eq)
             return false;
-        std::string name(arg, eq - arg);
-        for (Parameter& p : params) {
-            if (name == p.name) {
-                p.value = eq + 1;
-                p.given = true;
-                return true;
-            }
-        }
-        return false;
+        auto param = PARAMETER_MODULES.find(std::string(arg, eq - arg));
+        if (param == PARAMETER_MODULES.end())
+            return false;
+        given[std::string("ppnet.") + param->second + "." + param->first] = eq + 1;
+        return true;
     }
-
-    // Before the run starts, so that the modules read the new values in initialize().
-    void applyTo(cModule* network) const
+    std::string getParameter(int run, const char* fullPath) override
     {
-        for (const Parameter& p : params) {
-            if (!p.given)
-                continue;
-            cModule* mod = network->submodule(p.module);
-            if (!mod)
-                throw new cRuntimeError("Module `%s' not found in network `%s'", p.module, network->fullPath().c_str());
-            cPar& par = mod->par(p.name);
-            if (!par.setFromText(p.value.c_str(), '?'))
-                throw new cRuntimeError("Wrong value `%s' for parameter `%s'", p.value.c_str(), par.fullPath().c_str());
-        }
+        auto value = given.find(fullPath);
+        return value != given.end() ? value->second : TZorvaApp::getParameter(run, fullPath);
     }
+    simtime_t timeLimit() { return getConfig()->getAsTime("General", "sim-time-limit", 0); }
+
+    int run() override { return 0; }
+    bool isGUI() override { return false; }
+    void messageBox(const char* text) override
+    {
+        printf("\n<!> %s\n\n", text);
+        fflush(stdout);
+    }
+    void sputn(const char* text, int length) override { fwrite(text, 1, length, stdout); }
+    void flush() override { fflush(stdout); }
+    bool gets(const char*, char*, int) override { return true; } // nobody to ask: cancelled
+    int askYesNo(const char*) override { return -1; }
 };
 
-// The NED file sits next to the program (the build copies it there).
-std::string nedFilePath(const char* argv0)
+// The NED and ini files sit next to the program (the build copies them there).
+std::string fileNextToProgram(const char* argv0, const char* name)
 {
     std::string exe;
     char buf[4096];
@@ -90,18 +86,19 @@ std::string nedFilePath(const char* argv0)
     else if (argv0)
         exe = argv0;
     size_t slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/" + NED_FILE;
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/" + name;
 }
 
-// Ends the run as the user interface's time limit does: after the first event at or past it.
-void run()
+// Ends the run as the user interface's time limit does: after the first event at or past it
+// (0: no limit).
+void run(simtime_t timeLimit)
 {
     for (;;) {
         cSimpleModule* mod = simulation.selectNextModule();
         if (!mod)
             return;
         simulation.doOneEvent(mod);
-        if (simulation.simTime() >= TIME_LIMIT)
+        if (timeLimit != 0 && simulation.simTime() >= timeLimit)
             throw new cTerminationException(eSIMTIME);
     }
 }
@@ -128,24 +125,27 @@ int main(int argc, char** argv)
     cSequentialScheduler scheduler;
     scheduler.setSimulation(&simulation);
     simulation.setScheduler(&scheduler);
-    ParameterSettings settings;
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    cIniFile* ini = new cIniFile;
+    ExampleEnvironment environment(ini);
     int status = 0;
     try {
         ExecuteOnStartup::executeAll();
+        ini->readFile(fileNextToProgram(argv0, "ppnet.ini").c_str());
         for (int i = 1; i < argc; i++)
-            if (!settings.set(argv[i]))
+            if (!environment.set(argv[i]))
                 throw new cRuntimeError("Bad command line argument `%s' -- expected name=value with one of the "
                                         "parameters sleepTime, burstTime, sendIaTime, msgLength, frameCapacity",
                                         argv[i]);
-        simulation.loadNedFile(nedFilePath(argc > 0 ? argv[0] : nullptr).c_str());
+        ev.app = &environment;
+        simulation.loadNedFile(fileNextToProgram(argv0, "ppnet.ned").c_str());
         cNetworkType* network = findNetwork("ppnet");
         if (!network)
-            throw new cRuntimeError("Network `ppnet' not found in %s", NED_FILE);
+            throw new cRuntimeError("Network `ppnet' not found in ppnet.ned");
         simulation.setupNetwork(network, 0);
-        settings.applyTo(simulation.systemModule());
         simulation.startRun();
         try {
-            run();
+            run(environment.timeLimit());
         }
         catch (cTerminationException* e) {
             report(e, false);
@@ -169,5 +169,6 @@ int main(int argc, char** argv)
     }
     ev.flushlastline();
     simulation.shutdown();
+    ev.app = nullptr;
     return status;
 }

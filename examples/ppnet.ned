@@ -1,6 +1,7 @@
 //
 // The point-to-point model and its example network "ppnet": a burst source feeds an interface
-// that queues frames and transmits them, one at a time, over a 2000 bit/s link to a sink.
+// that queues frames and transmits them, one at a time, over a 2000 bit/s link to a sink. The
+// submodules' parameters are left to the configuration (the [Parameters] section of ppnet.ini).
 //
 
 // Sleeps and sends bursts of frames alternately; times in seconds, frame length in bits.
@@ -32,15 +33,8 @@ endsimple
 
 module PPNet
     submodules:
-        source: PPSource
-            parameters:
-                sleepTime = 1,
-                burstTime = 0.5,
-                sendIaTime = 0.125,
-                msgLength = 1000;
-        ppif: PointToPointIF
-            parameters:
-                frameCapacity = 1;
+        source: PPSource;
+        ppif: PointToPointIF;
         sink: PPSink;
     connections nocheck:
         source.out --> ppif.in;

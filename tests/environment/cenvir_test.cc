@@ -46,6 +46,36 @@ TEST(cEnvir, StreamHandsTextOnAtNewlines)
     EXPECT_EQ(g.app->output, "partial 42 line\nnextx=5\ntail\n");
 }
 
+// Keeps the questions it is asked.
+class AskedApp : public TestApp {
+public:
+    std::vector<std::string> questions;
+    int askYesNo(const char* question) override
+    {
+        questions.push_back(question);
+        return TestApp::askYesNo(question);
+    }
+};
+
+TEST(cEnvir, TextLongerThanTheSharedBufferIsWhole)
+{
+    AskedApp app;
+    UserInterfaceGuard installed(&app);
+    const std::string longText(3000, 'x');
+    ev.printf("%s|\n", longText.c_str());
+    EXPECT_EQ(app.output, longText + "|\n");
+    ev.printfmsg("%s|", longText.c_str());
+    app.yesNoAnswers = {1};
+    EXPECT_TRUE(ev.askYesNo("%s?", longText.c_str()));
+    EXPECT_EQ(app.messages, std::vector<std::string>{longText + "|"});
+    EXPECT_EQ(app.questions, std::vector<std::string>{longText + "?"});
+    // The reply of gets belongs to the caller: later text in the shared buffer leaves it alone.
+    app.replies = {"reply"};
+    std::string reply = ev.gets("value?", longText.c_str());
+    ev.printf("%s\n", "other text");
+    EXPECT_EQ(reply, "reply");
+}
+
 TEST(cEnvir, DisabledDropsTextButNotMessages)
 {
     TestAppGuard g;

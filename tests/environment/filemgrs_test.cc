@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "environment/cinifile.h"
@@ -317,6 +319,59 @@ TEST_F(ResultFilesTest, FailedScalarWritesAreReported)
     app->scalars()->recordScalar(nullptr, "s", 2);
     EXPECT_EQ(errorOf([&] { app->scalars()->endRun(); }), "Cannot write output scalar file `/dev/full'");
     EXPECT_EQ(errorOf([&] { app->scalars()->endRun(); }), "(no error)"); // already closed
+}
+
+// Files of this process cannot grow past the given size while it lives: writes beyond it fail
+// (instead of raising SIGXFSZ).
+class FileSizeLimit {
+    rlimit saved;
+    struct sigaction savedAction;
+
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &savedAction);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &savedAction, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+};
+
+TEST_F(ResultFilesTest, FailedVectorWritesAreReported)
+{
+    configure("[General]\n");
+    startRun(0);
+    void* h = app->vectors()->registerVector("net.a", "v", 1);
+    std::string atFlush, atRecord, atClose, atSecondClose;
+    {
+        // Nothing is checked inside: test output may be going to a file too.
+        FileSizeLimit limit(64);
+        for (int i = 0; i < 10; i++)
+            app->vectors()->record(h, i, i); // still in the buffer
+        atFlush = errorOf([&] { app->vectors()->flush(); });
+        // A full buffer is written out by the record itself.
+        atRecord = errorOf([&] {
+            for (int i = 0; i < 100000; i++)
+                app->vectors()->record(h, i, i);
+        });
+        atClose = errorOf([&] { app->vectors()->endRun(); });
+        atSecondClose = errorOf([&] { app->vectors()->endRun(); });
+    }
+    app->vectors()->deregisterVector(h);
+    EXPECT_EQ(atFlush, "Cannot write output vector file `zorvane.vec'");
+    EXPECT_EQ(atRecord, "Cannot write output vector file `zorvane.vec'");
+    EXPECT_EQ(atClose, "Cannot write output vector file `zorvane.vec'");
+    EXPECT_EQ(atSecondClose, "(no error)"); // already closed
 }
 
 TEST_F(ResultFilesTest, ResultsOutsideRuns)

@@ -2,43 +2,14 @@
 // the help and the exit status.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
-#include "kernel/defs.h"
 #include "platform/zrxdl.h"
+#include "runzorvane.h"
 #include "tempdir.h"
 
 namespace {
 
-struct RunResult {
-    std::string output; // standard output and standard error together
-    int status = -1;
-};
-
-// Runs the executable in dir with the given arguments (our own temporary paths and fixed words).
-RunResult runZorvane(const std::string& dir, const std::string& args)
-{
-    std::string command = "cd '" + dir + "' && '" ZRX_ZORVANE_EXE "' " + args + " 2>&1";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
-        result.output.append(buf, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-const std::string banner = "Zorvane Discrete Event Simulation  (C) 2026 Zorvane developers\n"
-                           "Release: " ZRX_VERSION_STR "\n"
-                           "See the license for distribution terms and warranty disclaimer\n";
-const std::string endLine = "\nEnd run of Zorvane\n";
 const std::string uiLib = std::string("'") + ZRX_STARTUP_UI_LIB + "'";
 
 std::string startupError(const std::string& text)
@@ -66,15 +37,25 @@ TEST_F(StartupTest, ErrorsBeforeAUserInterfaceExists)
         {"unknown configuration class", "[General]\nconfiguration-class = NoSuchClassX\n", "",
          startupError("Class \"NoSuchClassX\" not found -- perhaps its code was not linked in, or the class "
                       "wasn't registered via Register_Class()")},
-        {"no user interface", "", "", startupError("No user interface (Vavure, Ridud, etc.) found")},
         {"unknown user interface", "", "-l " + uiLib + " -u Nope",
          "\nUser interface 'Nope' not found (not linked in or loaded dynamically).\nAvailable ones are:\n"
+         "  Ridud : graphical user interface\n"
+         "  StartupThrows : start-up test interface that fails\n"
          "  StartupTest : start-up test interface\n" +
              startupError("Could not start user interface 'Nope'")},
         {"configured unknown user interface", "[General]\nuser-interface = Nope2\n", "-l " + uiLib,
          "\nUser interface 'Nope2' not found (not linked in or loaded dynamically).\nAvailable ones are:\n"
+         "  Ridud : graphical user interface\n"
+         "  StartupThrows : start-up test interface that fails\n"
          "  StartupTest : start-up test interface\n" +
              startupError("Could not start user interface 'Nope2'")},
+        // Failures that are not cExceptions are start-up errors too; the half-made user
+        // interface has already given back the arguments and the configuration.
+        {"user interface fails with a standard exception", "", "-l " + uiLib + " -u StartupThrows",
+         "Setting up StartupThrows...\n" +
+             startupError("standard C++ exception std::runtime_error: the user interface cannot start")},
+        {"user interface fails with anything else", "[General]\nstartup-test-throw = int\n",
+         "-l " + uiLib + " -u StartupThrows", "Setting up StartupThrows...\n" + startupError("unknown exception")},
     };
     for (const Case& c : cases) {
         TempDir d{"zrxstartup"};
@@ -110,7 +91,7 @@ TEST_F(StartupTest, BadLibraryReportsTheLoaderText)
 TEST_F(StartupTest, HelpThroughTheChosenUserInterface)
 {
     dir.write("zorvane.ini", "");
-    RunResult r = runZorvane(dir.path(), "-h -l " + uiLib);
+    RunResult r = runZorvane(dir.path(), "-h -u StartupTest -l " + uiLib);
     const std::string expected = "Setting up StartupTest...\n"
                                  "\n"
                                  "Command line options:\n"

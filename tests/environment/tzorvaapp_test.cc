@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "environment/filemgrs.h"
@@ -157,6 +159,33 @@ TEST_F(TZorvaAppSetupTest, StartUpErrorsAreShownAndLeaveTheObjectUninitialised)
     EXPECT_FALSE(app->isInitialized());
     ASSERT_EQ(app->messages.size(), 1u);
     EXPECT_EQ(app->messages[0].rfind("Error: Class \"cNoSuchScheduler\" not found", 0), 0u) << app->messages[0];
+}
+
+// Set-up that fails with an exception that is not a cException.
+class FailingOptionsApp : public TestApp {
+public:
+    using TestApp::TestApp;
+    std::function<void()> fail;
+    void readOptions() override { fail(); }
+};
+
+TEST(TZorvaAppSetup, OtherExceptionsAreShownAsStartUpErrors)
+{
+    struct Case {
+        std::function<void()> fail;
+        const char* message;
+    } cases[] = {
+        {[] { throw std::out_of_range("index 7"); }, "Error: standard C++ exception std::out_of_range: index 7."},
+        {[] { throw 3; }, "Error: unknown exception during start-up."},
+    };
+    for (const Case& c : cases) {
+        FailingOptionsApp app;
+        UserInterfaceGuard installed(&app);
+        app.fail = c.fail;
+        app.setup();
+        EXPECT_FALSE(app.isInitialized()) << c.message;
+        EXPECT_EQ(app.messages, std::vector<std::string>{c.message});
+    }
 }
 
 TEST_F(TZorvaAppSetupTest, ObsoleteEntriesWarn)

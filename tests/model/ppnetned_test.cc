@@ -1,12 +1,14 @@
-// The example network ppnet as its NED file describes it runs exactly as the same network built
-// by hand from the model's module types: the same events in the same order (number, time,
-// module, message), the same printed lines and the same recorded values, up to the 3 s limit.
+// The example network ppnet as its NED file describes it, with the parameter values of its ini
+// file, runs exactly as the same network built by hand from the model's module types: the same
+// events in the same order (number, time, module, message), the same printed lines and the same
+// recorded values, up to the 3 s limit.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "environment/cinifile.h"
 #include "kernel/cchannel.h"
 #include "kernel/cgate.h"
 #include "kernel/cmessage.h"
@@ -62,7 +64,14 @@ struct RunRecord {
 RunRecord runNetwork(cNetworkType* network)
 {
     RunRecord run;
-    VectorAppGuard app;
+    // The NED file leaves the parameters to the example's ini file, next to it.
+    std::string iniFile = ppNedFile();
+    iniFile.replace(iniFile.size() - 3, 3, "ini");
+    cIniFile* ini = new cIniFile;
+    TestAppGuard app(ini);
+    ini->readFile(iniFile.c_str());
+    RecordingVectorManager* vectors = new RecordingVectorManager;
+    app.app->setOutVectorManager(vectors);
     NetworkGuard cleanup;
     simulation.setupNetwork(network, 1);
     cGate* lineOut = simulation.systemModule()->submodule("ppif")->gate("lineOut");
@@ -84,8 +93,8 @@ RunRecord runNetwork(cNetworkType* network)
         run.trace.push_back("#" + std::to_string(simulation.eventNumber()) + event);
     }
     simulation.callFinish();
-    run.output = app.guard.app->output;
-    run.vectors = app.log();
+    run.output = app.app->output;
+    run.vectors = vectors->log;
     return run;
 }
 

@@ -1,0 +1,274 @@
+// Networks run end to end from their NED and ini files by the executable under the headless test
+// user interface: the example network ppnet prints what the example program prints and writes
+// the result files that the same network, run by the test itself, writes; several runs in one
+// invocation replace the vector file and append to the scalar file; errors give exit status 1.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "environment/filemgrs.h"
+#include "kernel/cexception.h"
+#include "kernel/csimplemodule.h"
+#include "kernel/csimul.h"
+#include "kernel/ctypes.h"
+#include "kernelfixtures.h"
+#include "runzorvane.h"
+#include "tempdir.h"
+#include "testapp.h"
+#include "testconfig.h"
+
+namespace {
+
+const std::string examples = ZRX_EXAMPLES_DIR;
+const std::string headless = std::string("-l '") + ZRX_HEADLESS_UI_LIB + "' -u Headless";
+
+std::string readFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool exists(const std::string& name)
+{
+    return std::ifstream(name).good();
+}
+
+// The run's start as the executable prints it for ppnet.ini.
+std::string ppnetSetup()
+{
+    return banner + "Setting up Headless...\n\nLoading NED file: " + examples + "/ppnet.ned\n";
+}
+
+// A test user interface with the file result managers, as the executable's set-up makes them.
+class ResultFilesApp : public TestApp {
+public:
+    using TestApp::TestApp;
+    void useResultFiles()
+    {
+        outVectorManager = new cFileOutputVectorManager;
+        outScalarManager = new cFileOutputScalarManager;
+    }
+};
+
+// The vector file after run 1 and after run 2 of ppnet built from ppnet.ned and run by this test:
+// started and ended through the user interface base, events executed here until the first one at
+// or past 3 s. The parameter values are the example's, written here; run 2 has no queue.
+std::vector<std::string> ppnetVectorsRunInCode(const TempDir& dir)
+{
+    std::string vecFile = dir / "incode.vec";
+    TestConfig* config = new TestConfig;
+    config->set("General", "output-vector-file", vecFile.c_str());
+    config->set("General", "output-scalar-file", (dir / "incode.sca").c_str());
+    config->set("Parameters", "ppnet.source.sleepTime", "1");
+    config->set("Parameters", "ppnet.source.burstTime", "0.5");
+    config->set("Parameters", "ppnet.source.sendIaTime", "0.125");
+    config->set("Parameters", "ppnet.source.msgLength", "1000");
+    config->set("Parameters", "ppnet.ppif.frameCapacity", "1");
+    config->set("Run 2", "ppnet.ppif.frameCapacity", "0");
+    ResultFilesApp app(config);
+    UserInterfaceGuard installed(&app);
+    app.useResultFiles();
+    NetworkGuard cleanup;
+    std::vector<std::string> files;
+    try {
+        simulation.loadNedFile((examples + "/ppnet.ned").c_str());
+        cNetworkType* network = findNetwork("ppnet");
+        if (!network)
+            throw new cRuntimeError("no network ppnet");
+        for (int run : {1, 2}) {
+            simulation.setupNetwork(network, run);
+            app.startRun();
+            while (simulation.simTime() < 3) {
+                cSimpleModule* module = simulation.selectNextModule();
+                if (!module)
+                    break;
+                simulation.doOneEvent(module);
+            }
+            simulation.callFinish();
+            app.endRun();
+            simulation.deleteNetwork();
+            files.push_back(readFile(vecFile));
+        }
+    }
+    catch (cException* e) {
+        ADD_FAILURE() << "run in code: " << e->message();
+        delete e;
+    }
+    EXPECT_FALSE(exists(dir / "incode.sca")) << "ppnet records no scalars";
+    return files;
+}
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    TempDir dir{"zrxheadless"};
+};
+
+TEST_F(HeadlessTest, ExampleNetworkFromItsNedAndIniFiles)
+{
+    RunResult r = runZorvane(dir.path(), headless + " -f '" + examples + "/ppnet.ini'");
+    // Module output goes through as in the example program, which prints nothing else.
+    EXPECT_EQ(r.output, ppnetSetup() + readFile(examples + "/ppnet.out") + endLine);
+    EXPECT_EQ(r.status, 0);
+    // Without [Run n] sections the run is run 1; the sink's queueing times of the two frames it
+    // got within the 3 s limit.
+    const std::string vectors = "vector 0  \"ppnet.sink\"  \"queueing time vector\"  1\n"
+                                "0\t1.625\t0.5\n"
+                                "0\t2.125\t0.875\n";
+    EXPECT_EQ(readFile(dir / "zorvane.vec"), vectors);
+    EXPECT_FALSE(exists(dir / "zorvane.sca")) << "ppnet records no scalars";
+
+    std::vector<std::string> inCode = ppnetVectorsRunInCode(dir);
+    ASSERT_EQ(inCode.size(), 2u);
+    EXPECT_EQ(inCode[0], vectors);
+}
+
+TEST_F(HeadlessTest, TwoRunsReplaceTheVectorFileAndTheIniValuesApply)
+{
+    // The example's ini file, with a second run that has no queue at the interface.
+    dir.write("two.ini", "include " + examples + "/ppnet.ini\n[Run 1]\n[Run 2]\nppnet.ppif.frameCapacity = 0\n");
+    std::vector<std::string> inCode = ppnetVectorsRunInCode(dir);
+    ASSERT_EQ(inCode.size(), 2u);
+
+    RunResult r = runZorvane(dir.path(), headless + " -f two.ini -r 1,2");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string vectors = readFile(dir / "zorvane.vec");
+    EXPECT_EQ(vectors, inCode[1]);
+    // Vector ids go on counting across runs; nothing of run 1 is left.
+    EXPECT_EQ(vectors.substr(0, 9), "vector 1 ") << vectors;
+    EXPECT_EQ(vectors.find("\n0\t"), std::string::npos) << vectors;
+    EXPECT_NE(inCode[1], inCode[0]);
+    EXPECT_NE(r.output.find("Total jobs processed: 2\n"), std::string::npos);
+    EXPECT_NE(r.output.find("Total jobs processed: 3\n"), std::string::npos);
+
+    // Without -r, every [Run n] section runs.
+    r = runZorvane(dir.path(), headless + " -f two.ini");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(readFile(dir / "zorvane.vec"), inCode[1]);
+}
+
+// A network of the model's source and interface with a sink that records scalars.
+const char* const countnetNed = "simple CountingSink\n"
+                                "    gates:\n"
+                                "        in: in;\n"
+                                "endsimple\n"
+                                "\n"
+                                "module CountNet\n"
+                                "    submodules:\n"
+                                "        source: PPSource;\n"
+                                "        ppif: PointToPointIF;\n"
+                                "        sink: CountingSink;\n"
+                                "    connections nocheck:\n"
+                                "        source.out --> ppif.in;\n"
+                                "        ppif.lineOut --> datarate 2000 --> sink.in;\n"
+                                "endmodule\n"
+                                "\n"
+                                "network countnet : CountNet\n"
+                                "endnetwork\n";
+
+const char* const countnetIni = "[General]\n"
+                                "preload-ned-files = ppnet.ned countnet.ned\n"
+                                "network = countnet\n"
+                                "sim-time-limit = 3s\n"
+                                "output-scalar-file = results/count.sca\n"
+                                "\n"
+                                "[Parameters]\n"
+                                "countnet.source.sleepTime = 1\n"
+                                "countnet.source.burstTime = 0.5\n"
+                                "countnet.source.sendIaTime = 0.125\n"
+                                "countnet.source.msgLength = 1000\n"
+                                "countnet.ppif.frameCapacity = 1\n"
+                                "\n"
+                                "[Run 2]\n"
+                                "countnet.ppif.frameCapacity = 0\n";
+
+TEST_F(HeadlessTest, ScalarFileHoldsEveryRunOfEveryInvocation)
+{
+    dir.write("ppnet.ned", readFile(examples + "/ppnet.ned"));
+    dir.write("countnet.ned", countnetNed);
+    dir.write("count.ini", countnetIni);
+    dir.mkdir("results");
+    const std::string args = headless + " -l '" + ZRX_TEST_MODULES_LIB + "' -f count.ini";
+
+    RunResult r = runZorvane(dir.path(), args + " -r 1,2");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string runs = "run 1 \"countnet\"\n"
+                             "scalar \"countnet.sink\" \t\"frames\" \t2\n"
+                             "scalar \"countnet.sink\" \t\"bits\" \t2000\n"
+                             "run 2 \"countnet\"\n"
+                             "scalar \"countnet.sink\" \t\"frames\" \t3\n"
+                             "scalar \"countnet.sink\" \t\"bits\" \t3000\n";
+    EXPECT_EQ(readFile(dir / "results/count.sca"), runs);
+
+    r = runZorvane(dir.path(), args + " -r 2");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(readFile(dir / "results/count.sca"), runs + "run 2 \"countnet\"\n"
+                                                          "scalar \"countnet.sink\" \t\"frames\" \t3\n"
+                                                          "scalar \"countnet.sink\" \t\"bits\" \t3000\n");
+}
+
+TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
+{
+    const std::string ppnetIni = "[General]\npreload-ned-files = " + examples + "/ppnet.ned\nnetwork = ppnet\n";
+    struct Case {
+        const char* name;
+        std::string ini;
+        std::string args;
+        std::string expected; // after "Setting up Headless...\n"
+    } cases[] = {
+        {"unknown scheduler class", "[General]\nscheduler-class = NoSuchScheduler\n", "",
+         "\n<!> Error: Class \"NoSuchScheduler\" not found -- perhaps its code was not linked in, or the class "
+         "wasn't registered via Register_Class().\n\n"},
+        {"scheduler of the wrong class", "[General]\nscheduler-class = cLCG32\n", "",
+         "\n<!> Error: Class \"cLCG32\" is not subclassed from cScheduler.\n\n"},
+        {"unknown network", "[General]\nnetwork = nonet\n", "", "\n<!> Network 'nonet' not found.\n\n"},
+        {"bad run list", "", "-r 1,x",
+         "\n<!> Error: Invalid run list `1,x': expected run numbers separated by commas.\n\n"},
+        // Nobody answers the question for the missing value.
+        {"unset parameter", ppnetIni, "",
+         "\nLoading NED file: " + examples +
+             "/ppnet.ned\n\n<!> Error in module (PPSource) ppnet.source: Simulation cancelled.\n\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir d{"zrxheadless"};
+        d.write("zorvane.ini", c.ini);
+        RunResult r = runZorvane(d.path(), headless + " " + c.args);
+        EXPECT_EQ(r.output, banner + "Setting up Headless...\n" + c.expected + endLine) << c.name;
+        EXPECT_EQ(r.status, 1) << c.name;
+    }
+}
+
+TEST_F(HeadlessTest, HelpNamesTheRunOption)
+{
+    dir.write("zorvane.ini", "");
+    RunResult r = runZorvane(dir.path(), headless + " -h");
+    EXPECT_NE(r.output.find("                can be present.\n"
+                            "\n"
+                            "Headless-specific options:\n"
+                            "  -r <runs>     Execute the given runs, e.g. -r 1,2 (run numbers separated by\n"
+                            "                commas). Without -r, every [Run n] section is executed in\n"
+                            "                ascending order, or run 1 when there is none.\n"
+                            "\n"
+                            "The following components are available:\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.status, 1); // nothing was run
+}
+
+TEST_F(HeadlessTest, RunErrorStopsTheRunWithoutFinishButOthersGoOn)
+{
+    // Run 1 cannot build its network; run 2 runs to its time limit.
+    dir.write("zorvane.ini", "include " + examples + "/ppnet.ini\n[Run 1]\nnetwork = nonet\n");
+    RunResult r = runZorvane(dir.path(), headless + " -r 1,2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output.substr(0, ppnetSetup().size()), ppnetSetup());
+    EXPECT_NE(r.output.find("\n<!> Network 'nonet' not found.\n\nFSM fsm: leaving state  INIT\n"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("Total jobs processed: 2\n"), std::string::npos) << r.output;
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// "Headless": a user interface without windows or prompts, for running networks end to end from
+// NED and ini files in tests and scripts. It is a test library, loaded with "-l" and chosen with
+// "-u Headless"; the executable itself knows nothing of it.
+//
+// Runs: "-r" takes run numbers separated by commas ("-r 2" or "-r 1,2"), executed in that order.
+// Without "-r" every [Run n] section of the configuration runs, in ascending order of n; with no
+// such section, run 1 (which then takes everything from [General] and [Parameters]).
+//
+// Each run is set up as the GUI sets up a run (per-run options, the configured network, startRun)
+// and executed as its express mode executes events: selectNextModule and doOneEvent through the
+// simulation's scheduler (so a parallel run's synchroniser works as in any run), checkTimeLimits
+// after each event. A termination exception, or a scheduler with no further event, ends the run
+// normally: the modules' finish() is called. Then endRun and the network is deleted. Unlike the
+// express mode, ev's output stays on: what modules print goes to standard output.
+//
+// Errors are shown through ev (standard output) as the GUI shows them; the exit status is 0 when
+// every run ended normally, 1 otherwise (also when set-up failed or "-h" was given).
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "environment/arglist.h"
+#include "environment/tzorvaapp.h"
+#include "environment/zorvaapps.h"
+#include "kernel/cconfig.h"
+#include "kernel/cenvir.h"
+#include "kernel/cexception.h"
+#include "kernel/cscheduler.h"
+#include "kernel/csimplemodule.h"
+#include "kernel/csimul.h"
+#include "kernel/ctypes.h"
+#include "kernel/zrxutil.h"
+
+namespace {
+
+// A non-negative decimal number filling the whole text.
+bool parseRunNumber(const std::string& text, int& run)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    long value = strtol(text.c_str(), nullptr, 10);
+    if (errno != 0 || value > INT_MAX)
+        return false;
+    run = (int)value;
+    return true;
+}
+
+class THeadlessApp : public TZorvaApp {
+public:
+    using TZorvaApp::TZorvaApp;
+
+    int run() override;
+    bool isGUI() override { return false; }
+    void messageBox(const char* text) override { printf("\n<!> %s\n\n", text); }
+    void sputn(const char* text, int length) override { fwrite(text, 1, length, stdout); }
+    void flush() override { fflush(stdout); }
+    // Nobody can answer: a prompt is a cancellation.
+    bool gets(const char*, char*, int) override { return true; }
+    int askYesNo(const char*) override { return -1; }
+    void printUserInterfaceHelp() override;
+
+private:
+    bool runsToExecute(std::vector<int>& runs);
+    bool executeRun(int run);
+    bool executeEvents();
+    // Shows an exception of any kind as an error; false for the caller to return.
+    bool showError(cException* e);
+    bool showError(const std::string& text);
+};
+
+void THeadlessApp::printUserInterfaceHelp()
+{
+    ev << "Headless-specific options:\n";
+    ev << "  -r <runs>     Execute the given runs, e.g. -r 1,2 (run numbers separated by\n";
+    ev << "                commas). Without -r, every [Run n] section is executed in\n";
+    ev << "                ascending order, or run 1 when there is none.\n";
+    ev << "\n";
+}
+
+bool THeadlessApp::showError(cException* e)
+{
+    displayError(e);
+    delete e;
+    return false;
+}
+
+bool THeadlessApp::showError(const std::string& text)
+{
+    cRuntimeError e("%s", text.c_str());
+    displayError(&e);
+    return false;
+}
+
+bool THeadlessApp::runsToExecute(std::vector<int>& runs)
+{
+    const char* list = args ? args->argValue('r', 0) : nullptr;
+    if (list) {
+        std::string text = list;
+        size_t start = 0;
+        for (;;) {
+            size_t comma = text.find(',', start);
+            std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            int run;
+            if (!parseRunNumber(word, run))
+                return showError("Invalid run list `" + text + "': expected run numbers separated by commas");
+            runs.push_back(run);
+            if (comma == std::string::npos)
+                return true;
+            start = comma + 1;
+        }
+    }
+    cConfiguration* cfg = getConfig();
+    int sections = cfg ? cfg->getNumSections() : 0;
+    for (int i = 0; i < sections; i++) {
+        const char* name = cfg->getSectionName(i);
+        int run;
+        if (name && strncmp(name, "Run ", 4) == 0 && parseRunNumber(name + 4, run))
+            runs.push_back(run);
+    }
+    std::sort(runs.begin(), runs.end());
+    runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+    if (runs.empty())
+        runs.push_back(1);
+    return true;
+}
+
+int THeadlessApp::run()
+{
+    if (!initialized)
+        return 1;
+    std::vector<int> runs;
+    if (!runsToExecute(runs))
+        return 1;
+    bool ok = true;
+    for (int run : runs)
+        ok = executeRun(run) && ok;
+    return ok ? 0 : 1;
+}
+
+// One run from set-up to endRun; the network is gone afterwards, whatever happened.
+bool THeadlessApp::executeRun(int run)
+{
+    bool ok = true;
+    bool started = false;
+    try {
+        readPerRunOptions(run);
+        cNetworkType* network = findNetwork(networkName.c_str());
+        if (!network) {
+            ev.printfmsg("Network '%s' not found.", networkName.c_str());
+            return false;
+        }
+        simulation.setupNetwork(network, run);
+        started = true;
+        startRun();
+    }
+    catch (cException* e) {
+        ok = showError(e);
+    }
+    catch (std::exception& e) {
+        ok = showError(std::string("standard C++ exception ") + zrx_cleantypename(typeid(e)) + ": " + e.what());
+    }
+    catch (...) {
+        ok = showError("unknown exception");
+    }
+
+    if (ok) {
+        startClock();
+        ok = executeEvents();
+        stopClock();
+        if (outVectorManager)
+            outVectorManager->flush();
+        if (outScalarManager)
+            outScalarManager->flush();
+        // finish() only after a normal end, as in the GUI.
+        if (ok) {
+            try {
+                simulation.callFinish();
+                ev.flushlastline();
+            }
+            catch (cException* e) {
+                ok = showError(e);
+            }
+        }
+    }
+    if (started) {
+        try {
+            endRun();
+        }
+        catch (cException* e) {
+            ok = showError(e);
+        }
+    }
+    try {
+        simulation.deleteNetwork();
+    }
+    catch (cException* e) {
+        ok = showError(e);
+    }
+    return ok;
+}
+
+// True when the run ended normally: no event left or a termination exception.
+bool THeadlessApp::executeEvents()
+{
+    try {
+        if (simulation.scheduler())
+            simulation.scheduler()->executionResumed();
+        for (;;) {
+            cSimpleModule* module = simulation.selectNextModule();
+            if (!module)
+                return true;
+            simulation.doOneEvent(module);
+            checkTimeLimits();
+        }
+    }
+    catch (cTerminationException* e) {
+        stoppedWithTerminationException(e);
+        displayMessage(e);
+        delete e;
+        return true;
+    }
+    catch (cException* e) {
+        stoppedWithException(e);
+        return showError(e);
+    }
+    catch (std::exception& e) {
+        return showError(std::string("standard C++ exception ") + zrx_cleantypename(typeid(e)) + ": " + e.what());
+    }
+    catch (...) {
+        return showError("unknown exception");
+    }
+}
+
+} // namespace
+
+Register_ZorvaApp("Headless", THeadlessApp, 1, "runs networks without windows or prompts (tests)");
