@@ -78,7 +78,8 @@ proc redraw_timeline {} {
             set tmin $tmax
         }
         set e0 [expr {int(floor(log10($tmin)))}]
-        set e1 [expr {int(ceil(log10($tmax)))}]
+        # the last message stays clear of the arrow head
+        set e1 [expr {int(floor(log10($tmax))) + 1}]
         if {$e1 <= $e0} {
             set e1 [expr {$e0 + 1}]
         }
