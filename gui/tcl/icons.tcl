@@ -349,6 +349,23 @@ proc ridud::icons::get {name {design 16} {disabled 0}} {
     return $cache($key)
 }
 
+# An icon with room around it, for menu entries, which put no gap between
+# image and label.
+proc ridud::icons::padded {name} {
+    variable cache
+    set src [get $name]
+    if {![info exists cache($src,padded)]} {
+        set left [ridud::px 4]
+        set right [ridud::px 6]
+        set vert [ridud::px 3]
+        set img [image create photo ${src}_padded -width [expr {[image width $src] + $left + $right}] \
+                     -height [expr {[image height $src] + 2 * $vert}]]
+        $img copy $src -to $left $vert
+        set cache($src,padded) $img
+    }
+    return $cache($src,padded)
+}
+
 # The tree icon of an object, from its base class name.
 proc ridud::icons::forclass {base {class ""}} {
     switch -- $base {

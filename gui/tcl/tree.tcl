@@ -10,6 +10,8 @@ namespace eval ridud::tree {
     variable openSystem 1
     # widest name and class seen in this refresh, for sizing the columns
     variable widest
+    # item under the mouse pointer
+    variable hovered ""
 }
 
 proc ridud::tree::create {parent} {
@@ -31,6 +33,9 @@ proc ridud::tree::create {parent} {
     grid columnconfigure $parent 0 -weight 1
     grid rowconfigure $parent 0 -weight 1
     bind $w <<TreeviewOpen>> [list ridud::tree::opened]
+    # the info column is often too narrow: the whole line shows on hover
+    bind $w <Motion> [list ridud::tree::hover %x %y]
+    bind $w <Leave> {set ridud::tree::hovered ""; ridud::tip::hide}
     return $parent
 }
 
@@ -41,6 +46,27 @@ proc ridud::tree::clear {} {
         $w delete [$w children {}]
     }
     set openSystem 1
+}
+
+proc ridud::tree::hover {x y} {
+    variable w
+    variable hovered
+    set item [$w identify item $x $y]
+    if {$item eq $hovered} {
+        return
+    }
+    set hovered $item
+    ridud::tip::hide
+    if {$item eq "" || [string match "~*" $item]} {
+        return
+    }
+    lassign [$w item $item -values] class info
+    set text "[$w item $item -text] ($class)"
+    if {$info ne ""} {
+        append text "\n$info"
+    }
+    set ridud::tip::texts($w) $text
+    ridud::tip::schedule $w
 }
 
 # Fills the children of an item when the user opens it.
