@@ -184,7 +184,7 @@ proc ridud::dlg::choose {title prompt columns rows {selected 0}} {
         -yscrollcommand [list $f.list.sb set]
     ttk::scrollbar $f.list.sb -orient vertical -command [list $t yview]
     $t heading #0 -text [lindex $columns 0] -anchor w
-    $t column #0 -width [ridud::px 160] -stretch 1
+    $t column #0 -width [ridud::px [expr {[llength $cols] == 0 ? 300 : 160}]] -stretch 1
     set i 1
     foreach c $cols {
         $t heading $c -text [lindex $columns $i] -anchor w

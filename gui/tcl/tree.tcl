@@ -88,6 +88,16 @@ proc ridud::tree::fitcolumns {} {
             $w column $col -width $width
         }
     }
+    # give the tree pane room for its columns, up to 45% of the window
+    set pane [winfo parent $w]
+    if {[winfo exists .body] && [winfo ismapped .body] && [lsearch [.body panes] $pane] == 0} {
+        set need [expr {[$w column #0 -width] + [$w column class -width] + [ridud::px 130]}]
+        set room [expr {int([winfo width .body] * 0.45)}]
+        set want [expr {min($need, $room)}]
+        if {$want > [.body sashpos 0]} {
+            .body sashpos 0 $want
+        }
+    }
 }
 
 # One item's texts, icon and expand marker for the object ref.
