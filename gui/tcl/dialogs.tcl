@@ -109,14 +109,29 @@ proc messagebox {title text icon type} {
         flush stdout
         return [dict get $defaults $type]
     }
-    set parent .
-    if {![winfo ismapped .]} {
-        set parent [focus]
-        if {$parent eq ""} {
-            set parent .
-        }
+    set f [ridud::dlg::create $title]
+    set w [winfo toplevel $f]
+    ttk::label $f.icon -image [ridud::icons::get msg_$icon 32]
+    ttk::label $f.text -text $text -justify left -wraplength [ridud::px 440]
+    grid $f.icon $f.text -sticky nw
+    grid configure $f.icon -padx [list 0 [ridud::px 14]]
+    grid configure $f.text -pady [list [ridud::px 6] 0]
+    set labels {ok OK cancel Cancel yes Yes no No retry Retry abort Abort ignore Ignore}
+    set specs {}
+    foreach b [dict get {ok ok okcancel {ok cancel} yesno {yes no} yesnocancel {yes no cancel}
+        retrycancel {retry cancel} abortretryignore {abort retry ignore}} $type] {
+        lappend specs [list $b [dict get $labels $b] \
+                           [expr {$b eq [dict get $defaults $type] ? "default" : ""}]]
     }
-    return [tk_messageBox -parent $parent -title $title -message $text -icon $icon -type $type]
+    ridud::dlg::buttons $w $specs
+    grid $f.buttons - -sticky we
+    # closing the window or Escape: the cautious answer
+    set escape [dict get {ok ok okcancel cancel yesno no yesnocancel cancel retrycancel cancel
+        abortretryignore ignore} $type]
+    wm protocol $w WM_DELETE_WINDOW [list ridud::dlg::close $w $escape]
+    bind $w <Escape> [list ridud::dlg::close $w $escape]
+    wm resizable $w 0 0
+    return [ridud::dlg::run $w [lindex [winfo children $f.buttons] end]]
 }
 
 # inputbox title prompt varName: asks for a line of text, offering the
@@ -169,7 +184,7 @@ proc ridud::dlg::choose {title prompt columns rows {selected 0}} {
         -yscrollcommand [list $f.list.sb set]
     ttk::scrollbar $f.list.sb -orient vertical -command [list $t yview]
     $t heading #0 -text [lindex $columns 0] -anchor w
-    $t column #0 -width [ridud::px 160] -stretch 1
+    $t column #0 -width [ridud::px [expr {[llength $cols] == 0 ? 300 : 160}]] -stretch 1
     set i 1
     foreach c $cols {
         $t heading $c -text [lindex $columns $i] -anchor w
@@ -345,21 +360,25 @@ proc ridud::dlg::options {} {
         }
     }
 
-    set row 0
+    set i 0
     foreach {key label} $animopts {
         if {[info exists opt($key)]} {
-            ttk::checkbutton $a.c$row -text $label -variable ridud::dlg::opt($key)
-            grid $a.c$row - - -sticky w -pady [ridud::px 2]
-            incr row
+            ttk::checkbutton $a.c$i -text $label -variable ridud::dlg::opt($key)
+            grid $a.c$i -row [expr {$i / 2}] -column [expr {$i % 2 ? 3 : 0}] -columnspan 3 -sticky w \
+                -pady [ridud::px 2] -padx [list 0 [ridud::px 16]]
+            incr i
         }
     }
+    set row [expr {($i + 1) / 2}]
     if {[info exists opt(methodcalls_delay)]} {
         ttk::label $a.ml -text "Delay for method calls:"
         ttk::spinbox $a.ms -textvariable ridud::dlg::opt(methodcalls_delay) -from 0 -to 10000 \
             -increment 50 -width 10
         ttk::label $a.mu -text ms
-        grid $a.ml $a.ms $a.mu -sticky w -pady [list [ridud::px 8] [ridud::px 2]]
-        grid configure $a.ms -padx [ridud::px 8]
+        grid $a.ml -row $row -column 0 -sticky w -pady [list [ridud::px 10] [ridud::px 2]]
+        grid $a.ms -row $row -column 1 -sticky w -padx [ridud::px 8] -pady [list [ridud::px 10] [ridud::px 2]]
+        grid $a.mu -row $row -column 2 -sticky w -pady [list [ridud::px 10] [ridud::px 2]]
+        incr row
     }
     if {[info exists opt(animation_speed)]} {
         ttk::label $a.sl -text "Animation speed:"
@@ -367,8 +386,9 @@ proc ridud::dlg::options {} {
             -command [list ridud::dlg::showspeed $a.sv]
         ttk::label $a.sv -width 4
         showspeed $a.sv $opt(animation_speed)
-        grid $a.sl $a.ss $a.sv -sticky w -pady [ridud::px 2]
-        grid configure $a.ss -padx [ridud::px 8]
+        grid $a.sl -row $row -column 0 -sticky w -pady [ridud::px 2]
+        grid $a.ss -row $row -column 1 -columnspan 2 -sticky w -padx [ridud::px 8] -pady [ridud::px 2]
+        grid $a.sv -row $row -column 3 -sticky w -pady [ridud::px 2]
     }
 
     pack $f.nb -fill both -expand 1

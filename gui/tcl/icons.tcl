@@ -93,6 +93,22 @@ namespace eval ridud::icons {
         [list poly $red 11.5 5 15.5 8 11.5 11]]
     set defs(blank) {}
 
+    # Message boxes
+    set defs(msg_info) $defs(about)
+    set defs(msg_warning) [list \
+        [list poly #f0b429 8 1 15.6 14.6 0.4 14.6] \
+        [list seg $dark 8 5.6 8 10 1.8] \
+        [list circ $dark 8 12.4 1.05]]
+    set defs(msg_error) [list \
+        [list circ $red 8 8 7] \
+        [list seg #ffffff 5.4 5.4 10.6 10.6 2] \
+        [list seg #ffffff 10.6 5.4 5.4 10.6 2]]
+    set defs(msg_question) [list \
+        [list circ $blue 8 8 7] \
+        [list arc #ffffff 8 6.2 2.4 1.8 180 270] \
+        [list seg #ffffff 8 8.6 8 9.6 1.8] \
+        [list circ #ffffff 8 12.1 1.1]]
+
     # Object tree
     set defs(obj_sim) [list \
         [list circ $dark 8 8 7] \
@@ -331,6 +347,23 @@ proc ridud::icons::get {name {design 16} {disabled 0}} {
         set cache($key) [image create photo ridud_icon_${name}_${size}_$disabled -format png -data $data]
     }
     return $cache($key)
+}
+
+# An icon with room around it, for menu entries, which put no gap between
+# image and label.
+proc ridud::icons::padded {name} {
+    variable cache
+    set src [get $name]
+    if {![info exists cache($src,padded)]} {
+        set left [ridud::px 4]
+        set right [ridud::px 6]
+        set vert [ridud::px 3]
+        set img [image create photo ${src}_padded -width [expr {[image width $src] + $left + $right}] \
+                     -height [expr {[image height $src] + 2 * $vert}]]
+        $img copy $src -to $left $vert
+        set cache($src,padded) $img
+    }
+    return $cache($src,padded)
 }
 
 # The tree icon of an object, from its base class name.

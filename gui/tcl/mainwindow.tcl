@@ -130,6 +130,15 @@ proc clear_windows {} {
 # Called after the program has refreshed its inspectors.
 proc inspectorupdate_callback {} {
     ridud::ui::refresh
+    ridud::main::trim
+}
+
+# A very long main text makes every insert slow: the oldest lines go.
+proc ridud::main::trim {} {
+    set lines [expr {int([.main.text index end])}]
+    if {$lines > 200000} {
+        .main.text delete 1.0 [expr {$lines - 150000}].0
+    }
 }
 
 # Writes a PNG of the main window, menu bar included; returns the file name.

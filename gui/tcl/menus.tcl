@@ -67,7 +67,7 @@ proc ridud::menus::build {} {
                 continue
             }
             $m add command -label $text -command $cmd -accelerator $accel \
-                -image [ridud::icons::get $icon] -compound left
+                -image [ridud::icons::padded $icon] -compound left
             ridud::ui::register $key menu $m [$m index end]
             set cmds($key) $cmd
             set icons($key) $icon

@@ -103,6 +103,8 @@ proc ridud::style::init {} {
     ttk::style configure TEntry -padding [ridud::px 3]
     ttk::style configure TSpinbox -padding [ridud::px 3] -arrowsize [ridud::px 12]
     ttk::style configure TCombobox -padding [ridud::px 3] -arrowsize [ridud::px 14]
+    ttk::style map TCombobox -fieldbackground [list readonly $palette(field)] \
+        -selectbackground [list readonly $palette(field)] -selectforeground [list readonly $palette(fg)]
     ttk::style configure TNotebook.Tab -padding [list [ridud::px 12] [ridud::px 4]]
     ttk::style configure Sash -sashthickness [ridud::px 6]
 
@@ -129,7 +131,7 @@ proc ridud::style::init {} {
     option add *Menu.activeBackground $palette(accent) widgetDefault
     option add *Menu.activeForeground $palette(accentfg) widgetDefault
     option add *Menu.activeBorderWidth 0 widgetDefault
-    option add *Menu.relief flat widgetDefault
+    option add *Menu.relief solid widgetDefault
     option add *Menu.borderWidth 1 widgetDefault
     option add *Menu.font TkMenuFont widgetDefault
     option add *Menu.tearOff 0 widgetDefault
@@ -187,11 +189,15 @@ proc ridud::tip::show {w {msg ""}} {
     }
     $t.l configure -text $msg
     set x [expr {[winfo pointerx $w] + [ridud::px 12]}]
-    set y [expr {[winfo rooty $w] + [winfo height $w] + [ridud::px 4]}]
+    set y [expr {[winfo pointery $w] + [ridud::px 20]}]
     update idletasks
     set maxx [expr {[winfo screenwidth $w] - [winfo reqwidth $t] - 2}]
     if {$x > $maxx} {
         set x $maxx
+    }
+    set maxy [expr {[winfo screenheight $w] - [winfo reqheight $t] - 2}]
+    if {$y > $maxy} {
+        set y [expr {[winfo pointery $w] - [winfo reqheight $t] - [ridud::px 8]}]
     }
     wm geometry $t +$x+$y
     wm deiconify $t

@@ -78,7 +78,8 @@ proc redraw_timeline {} {
             set tmin $tmax
         }
         set e0 [expr {int(floor(log10($tmin)))}]
-        set e1 [expr {int(ceil(log10($tmax)))}]
+        # the last message stays clear of the arrow head
+        set e1 [expr {int(floor(log10($tmax))) + 1}]
         if {$e1 <= $e0} {
             set e1 [expr {$e0 + 1}]
         }
@@ -95,7 +96,7 @@ proc redraw_timeline {} {
     $c create rectangle $left [ridud::px 4] $x0 $axisY -fill [ridud::color bg2] -outline ""
     $c create text [expr {($left + $x0) / 2}] [expr {$axisY + [ridud::px 3]}] -text "now" \
         -anchor n -font RidudSmallFont -fill $axisColour
-    set nowRight [expr {($left + $x0) / 2 + [font measure RidudSmallFont now] / 2 + [ridud::px 4]}]
+    set nowRight [expr {($left + $x0) / 2 + [font measure RidudSmallFont now] / 2 + [ridud::px 10]}]
     $c create line $left $axisY $right $axisY -fill $axisColour -width [ridud::px 1]
     $c create line $right [expr {$axisY - [ridud::px 3]}] [expr {$right + [ridud::px 6]}] $axisY \
         $right [expr {$axisY + [ridud::px 3]}] -fill $axisColour

@@ -8,6 +8,10 @@ namespace eval ridud::tree {
     variable w ""
     # open the network's top module when it first appears
     variable openSystem 1
+    # widest name and class seen in this refresh, for sizing the columns
+    variable widest
+    # item under the mouse pointer
+    variable hovered ""
 }
 
 proc ridud::tree::create {parent} {
@@ -29,6 +33,9 @@ proc ridud::tree::create {parent} {
     grid columnconfigure $parent 0 -weight 1
     grid rowconfigure $parent 0 -weight 1
     bind $w <<TreeviewOpen>> [list ridud::tree::opened]
+    # the info column is often too narrow: the whole line shows on hover
+    bind $w <Motion> [list ridud::tree::hover %x %y]
+    bind $w <Leave> {set ridud::tree::hovered ""; ridud::tip::hide}
     return $parent
 }
 
@@ -41,12 +48,55 @@ proc ridud::tree::clear {} {
     set openSystem 1
 }
 
+proc ridud::tree::hover {x y} {
+    variable w
+    variable hovered
+    set item [$w identify item $x $y]
+    if {$item eq $hovered} {
+        return
+    }
+    set hovered $item
+    ridud::tip::hide
+    if {$item eq "" || [string match "~*" $item]} {
+        return
+    }
+    lassign [$w item $item -values] class info
+    set text "[$w item $item -text] ($class)"
+    if {$info ne ""} {
+        append text "\n$info"
+    }
+    set ridud::tip::texts($w) $text
+    ridud::tip::schedule $w
+}
+
 # Fills the children of an item when the user opens it.
 proc ridud::tree::opened {} {
     variable w
     set item [$w focus]
     if {$item ne "" && ![string match "~*" $item]} {
-        sync $item $item
+        updateTreeManager
+    }
+}
+
+# Widens the name and class columns to what they show, within limits.
+proc ridud::tree::fitcolumns {} {
+    variable w
+    variable widest
+    foreach {col key limit} {#0 name 340 class class 200} {
+        set width [expr {min($widest($key), [ridud::px $limit])}]
+        if {$width > [$w column $col -width]} {
+            $w column $col -width $width
+        }
+    }
+    # give the tree pane room for its columns, up to 45% of the window
+    set pane [winfo parent $w]
+    if {[winfo exists .body] && [winfo ismapped .body] && [lsearch [.body panes] $pane] == 0} {
+        set need [expr {[$w column #0 -width] + [$w column class -width] + [ridud::px 130]}]
+        set room [expr {int([winfo width .body] * 0.45)}]
+        set want [expr {min($need, $room)}]
+        if {$want > [.body sashpos 0]} {
+            .body sashpos 0 $want
+        }
     }
 }
 
@@ -62,8 +112,9 @@ proc ridud::tree::describe {ref} {
 }
 
 # Makes the children of item (parent "" is the root) match the children of ref.
-proc ridud::tree::sync {item ref} {
+proc ridud::tree::sync {item ref {depth 0}} {
     variable w
+    variable widest
     if {$item eq ""} {
         set kids [list $ref]
     } else {
@@ -86,6 +137,9 @@ proc ridud::tree::sync {item ref} {
     set i 0
     foreach k $kids {
         lassign [describe $k] name class info icon
+        set nw [expr {($depth + 1) * [ridud::px 18] + [ridud::px 26] + [font measure TkDefaultFont $name]}]
+        set widest(name) [expr {max($widest(name), $nw)}]
+        set widest(class) [expr {max($widest(class), [font measure TkDefaultFont $class] + [ridud::px 16])}]
         if {[$w exists $k]} {
             if {[$w parent $k] ne $item || [$w index $k] != $i} {
                 $w move $k $item $i
@@ -96,7 +150,7 @@ proc ridud::tree::sync {item ref} {
         }
         if {[zrx_haschildobjects $k]} {
             if {[$w item $k -open]} {
-                sync $k $k
+                sync $k $k [expr {$depth + 1}]
             } else {
                 # closed: a placeholder gives it an expand marker; its real
                 # children are fetched when it is opened
@@ -124,9 +178,11 @@ proc ridud::tree::sync {item ref} {
 proc updateTreeManager {} {
     variable ridud::tree::w
     variable ridud::tree::openSystem
+    variable ridud::tree::widest
     if {$w eq "" || ![winfo exists $w]} {
         return
     }
+    array set widest {name 0 class 0}
     set sim [zrx_object_simulation]
     if {![$w exists $sim]} {
         # a first look shows what the simulation holds
@@ -144,4 +200,5 @@ proc updateTreeManager {} {
         }
     }
     ridud::tree::sync {} $sim
+    ridud::tree::fitcolumns
 }
