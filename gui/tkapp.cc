@@ -74,8 +74,11 @@ TZorvaTkApp::TZorvaTkApp(ArgList* args, cConfiguration* config) : TZorvaApp(args
 
 TZorvaTkApp::~TZorvaTkApp()
 {
-    if (interp && ownsInterp)
+    if (interp && ownsInterp) {
+        // Scripts that run while the windows are destroyed find no command that reaches back here.
+        deleteTkCommands(interp);
         Tcl_DeleteInterp(interp);
+    }
     clearObjectReferences();
 }
 

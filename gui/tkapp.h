@@ -170,7 +170,8 @@ public:
 // The active user interface as the GUI, or null when it is not one.
 TZorvaTkApp* getTkApplication();
 
-// Registers the zrx_ commands in the interpreter.
+// Registers the zrx_ commands in the interpreter, and removes them.
 void createTkCommands(Tcl_Interp* interp);
+void deleteTkCommands(Tcl_Interp* interp);
 
 #endif

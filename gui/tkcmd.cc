@@ -803,3 +803,9 @@ void createTkCommands(Tcl_Interp* interp)
     for (const Command* c = commands; c->name; c++)
         Tcl_CreateCommand(interp, c->name, c->func, nullptr, nullptr);
 }
+
+void deleteTkCommands(Tcl_Interp* interp)
+{
+    for (const Command* c = commands; c->name; c++)
+        Tcl_DeleteCommand(interp, c->name);
+}

@@ -10,6 +10,8 @@ set_target_properties(zrx_guitestlib PROPERTIES PREFIX "" SUFFIX ".so")
 
 set(gui_test_dir ${PROJECT_SOURCE_DIR}/tests/gui)
 set(gui_artefacts ${PROJECT_BINARY_DIR}/artefacts)
+# One virtual X server at a time: "xvfb-run -a" picks a free display, but two starting together
+# can pick the same one.
 # Leak reports from inside the X, font and Tcl/Tk libraries are theirs, not ours.
 set(gui_test_env "LSAN_OPTIONS=suppressions=${gui_test_dir}/lsan.supp:print_suppressions=0")
 
@@ -19,7 +21,7 @@ function(zrx_gui_test name script)
            COMMAND ${gui_test_dir}/rungui.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
                    ${CMAKE_CURRENT_BINARY_DIR}/guitests/${name} ${gui_artefacts} ${gui_test_dir}/scripts/${script}
                    ${ARGN})
-  set_tests_properties(gui.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}")
+  set_tests_properties(gui.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
 endfunction()
 
 zrx_gui_test(runs runs.tcl -f ppnet.ini -u Ridud)
@@ -36,4 +38,4 @@ set_tests_properties(gui.nodisplay PROPERTIES ENVIRONMENT "${gui_test_env}")
 add_test(NAME gui.sameresults
          COMMAND ${gui_test_dir}/sameresults.sh $<TARGET_FILE:zorvane> $<TARGET_FILE_DIR:zrx_headless>/libzrx_headless
                  ${PROJECT_SOURCE_DIR}/examples ${CMAKE_CURRENT_BINARY_DIR}/guitests/sameresults)
-set_tests_properties(gui.sameresults PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}")
+set_tests_properties(gui.sameresults PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
