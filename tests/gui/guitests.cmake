@@ -10,12 +10,12 @@ set_target_properties(zrx_guitestlib PROPERTIES PREFIX "" SUFFIX ".so")
 
 set(gui_test_dir ${PROJECT_SOURCE_DIR}/tests/gui)
 set(gui_artefacts ${PROJECT_BINARY_DIR}/artefacts)
-# One virtual X server at a time: "xvfb-run -a" picks a free display, but two starting together
-# can pick the same one.
 # Leak reports from inside the X, font and Tcl/Tk libraries are theirs, not ours.
 set(gui_test_env "LSAN_OPTIONS=suppressions=${gui_test_dir}/lsan.supp:print_suppressions=0")
 
 # zrx_gui_test(<name> <start-up commands file> [zorvane arguments...])
+# One virtual X server at a time: "xvfb-run -a" picks a free display, but two starting together
+# can pick the same one.
 function(zrx_gui_test name script)
   add_test(NAME gui.${name}
            COMMAND ${gui_test_dir}/rungui.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
@@ -34,8 +34,9 @@ add_test(NAME gui.nodisplay COMMAND ${gui_test_dir}/nodisplay.sh $<TARGET_FILE:z
                                     ${CMAKE_CURRENT_BINARY_DIR}/guitests/nodisplay)
 set_tests_properties(gui.nodisplay PROPERTIES ENVIRONMENT "${gui_test_env}")
 
-# The README's headless run of the example gives the result files of the headless interface.
+# The README's headless run of the example gives the result files of the headless interface
+# (built by the environment's tests into their folder).
 add_test(NAME gui.sameresults
-         COMMAND ${gui_test_dir}/sameresults.sh $<TARGET_FILE:zorvane> $<TARGET_FILE_DIR:zrx_headless>/libzrx_headless
+         COMMAND ${gui_test_dir}/sameresults.sh $<TARGET_FILE:zorvane> ${PROJECT_BINARY_DIR}/tests/environment/libzrx_headless
                  ${PROJECT_SOURCE_DIR}/examples ${CMAKE_CURRENT_BINARY_DIR}/guitests/sameresults)
 set_tests_properties(gui.sameresults PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
