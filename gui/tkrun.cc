@@ -141,11 +141,13 @@ void TZorvaTkApp::oneStep()
     }
     catch (cTerminationException* e) {
         simState = SIM_TERMINATED;
+        stoppedWithTerminationException(e);
         displayMessage(e);
         delete e;
     }
     catch (cException* e) {
         simState = SIM_ERROR;
+        stoppedWithException(e);
         displayError(e);
         delete e;
     }
@@ -187,11 +189,13 @@ void TZorvaTkApp::runSimulation(int mode, simtime_t untilTime, long untilEvent, 
     }
     catch (cTerminationException* e) {
         simState = SIM_TERMINATED;
+        stoppedWithTerminationException(e);
         displayMessage(e);
         delete e;
     }
     catch (cException* e) {
         simState = SIM_ERROR;
+        stoppedWithException(e);
         displayError(e);
         delete e;
     }
