@@ -37,14 +37,15 @@ TEST_F(StartupTest, ErrorsBeforeAUserInterfaceExists)
         {"unknown configuration class", "[General]\nconfiguration-class = NoSuchClassX\n", "",
          startupError("Class \"NoSuchClassX\" not found -- perhaps its code was not linked in, or the class "
                       "wasn't registered via Register_Class()")},
-        {"no user interface", "", "", startupError("No user interface (Vavure, Ridud, etc.) found")},
         {"unknown user interface", "", "-l " + uiLib + " -u Nope",
          "\nUser interface 'Nope' not found (not linked in or loaded dynamically).\nAvailable ones are:\n"
+         "  Ridud : graphical user interface\n"
          "  StartupThrows : start-up test interface that fails\n"
          "  StartupTest : start-up test interface\n" +
              startupError("Could not start user interface 'Nope'")},
         {"configured unknown user interface", "[General]\nuser-interface = Nope2\n", "-l " + uiLib,
          "\nUser interface 'Nope2' not found (not linked in or loaded dynamically).\nAvailable ones are:\n"
+         "  Ridud : graphical user interface\n"
          "  StartupThrows : start-up test interface that fails\n"
          "  StartupTest : start-up test interface\n" +
              startupError("Could not start user interface 'Nope2'")},
@@ -90,7 +91,7 @@ TEST_F(StartupTest, BadLibraryReportsTheLoaderText)
 TEST_F(StartupTest, HelpThroughTheChosenUserInterface)
 {
     dir.write("zorvane.ini", "");
-    RunResult r = runZorvane(dir.path(), "-h -l " + uiLib);
+    RunResult r = runZorvane(dir.path(), "-h -u StartupTest -l " + uiLib);
     const std::string expected = "Setting up StartupTest...\n"
                                  "\n"
                                  "Command line options:\n"

@@ -1,0 +1,37 @@
+# Generates the C++ source that holds the GUI script: the files named in LIST (one a line, in
+# load order, relative to the list's folder) concatenated, every byte inverted.
+#   cmake -DLIST=<scripts.list> -DOUTPUT=<file.cc> -P embedscript.cmake
+get_filename_component(dir ${LIST} DIRECTORY)
+file(STRINGS ${LIST} names)
+set(hex "")
+foreach(name IN LISTS names)
+  string(STRIP "${name}" name)
+  if(name STREQUAL "" OR name MATCHES "^#")
+    continue()
+  endif()
+  file(READ ${dir}/${name} part HEX)
+  # Each file ends with a line end, so that the next file's first line stays its own.
+  string(APPEND hex "${part}0a")
+endforeach()
+# Inverting a byte inverts each of its hex digits (x -> f - x): first to placeholders, then back.
+set(from 0 1 2 3 4 5 6 7 8 9 a b c d e f)
+set(mid g h i j k l m n o p q r s t u v)
+set(to f e d c b a 9 8 7 6 5 4 3 2 1 0)
+foreach(i RANGE 15)
+  list(GET from ${i} f)
+  list(GET mid ${i} m)
+  string(REPLACE "${f}" "${m}" hex "${hex}")
+endforeach()
+foreach(i RANGE 15)
+  list(GET mid ${i} m)
+  list(GET to ${i} t)
+  string(REPLACE "${m}" "${t}" hex "${hex}")
+endforeach()
+string(LENGTH "${hex}" len)
+math(EXPR size "${len} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
+file(WRITE ${OUTPUT}.tmp "// Generated from ${LIST}; do not edit.\n#include \"gui/guiscript.h\"\n\n"
+     "const unsigned char zrx_gui_script[] = {\n${bytes}0};\nconst size_t zrx_gui_script_size = ${size};\n")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

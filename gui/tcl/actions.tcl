@@ -1,0 +1,313 @@
+# What the menus, the toolbar and the keyboard shortcuts do.
+#
+# A run command while a run is in progress only changes the mode or the
+# limits of that run: runs are never nested.
+
+namespace eval ridud::act {
+    # key -> list of widgets and menu entries to enable or disable
+    variable controls
+    variable lastState ""
+}
+
+proc ridud::act::state {} {
+    if {[catch {zrx_getsimulationstate} st]} {
+        return SIM_NONET
+    }
+    return $st
+}
+
+proc ridud::act::busy {} {
+    return [expr {[state] in {SIM_RUNNING SIM_BUSY}}]
+}
+
+proc ridud::act::notice {text} {
+    messagebox "Confirm" $text info ok
+}
+
+# Whether a step or run may start now; says why not.
+proc ridud::act::canrun {} {
+    switch -- [state] {
+        SIM_NONET {
+            notice "No network has been set up yet. Choose File|New Network or File|New Run."
+            return 0
+        }
+        SIM_TERMINATED - SIM_FINISHCALLED {
+            notice "The simulation has ended. Choose Simulate|Rebuild to run it again."
+            return 0
+        }
+        SIM_ERROR {
+            notice "The simulation stopped with an error. Choose Simulate|Rebuild to run it again."
+            return 0
+        }
+        SIM_RUNNING - SIM_BUSY {
+            return 0
+        }
+    }
+    return 1
+}
+
+proc ridud::act::refuse_busy {} {
+    if {[busy]} {
+        notice "The simulation is running. Stop it first."
+        return 1
+    }
+    return 0
+}
+
+proc ridud::act::after_command {} {
+    ridud::ui::refresh
+}
+
+proc ridud::act::step {} {
+    if {[busy] || ![canrun]} {
+        return
+    }
+    zrx_onestep
+    after_command
+}
+
+proc ridud::act::run {mode} {
+    set ridud::mode $mode
+    if {[busy]} {
+        zrx_set_run_mode $mode
+        ridud::ui::refresh
+        return
+    }
+    if {![canrun]} {
+        return
+    }
+    ridud::ui::refresh SIM_RUNNING
+    zrx_run $mode
+    after_command
+}
+
+proc ridud::act::rununtil {} {
+    set answer [ridud::dlg::rununtil]
+    if {$answer eq ""} {
+        return
+    }
+    lassign $answer mode t n
+    set ridud::mode $mode
+    if {[busy]} {
+        zrx_set_run_mode $mode
+        zrx_set_run_until $t $n
+        ridud::ui::refresh
+        return
+    }
+    if {![canrun]} {
+        return
+    }
+    ridud::ui::refresh SIM_RUNNING
+    zrx_run $mode $t $n
+    after_command
+}
+
+proc ridud::act::stop {} {
+    if {[busy]} {
+        zrx_stopsimulation
+    }
+}
+
+proc ridud::act::finish {} {
+    if {[refuse_busy]} {
+        return
+    }
+    switch -- [state] {
+        SIM_NONET {
+            notice "No network has been set up yet."
+            return
+        }
+        SIM_FINISHCALLED {
+            notice "finish() has already been called for this run."
+            return
+        }
+    }
+    zrx_finish_simulation
+    after_command
+}
+
+proc ridud::act::rebuild {} {
+    if {[refuse_busy]} {
+        return
+    }
+    zrx_rebuild
+    after_command
+}
+
+proc ridud::act::newnetwork {} {
+    if {[refuse_busy]} {
+        return
+    }
+    set names {}
+    foreach ref [zrx_getchildobjects [zrx_object_networks]] {
+        lappend names [zrx_getobjectfullname $ref]
+    }
+    set names [lsort -dictionary -unique $names]
+    if {[llength $names] == 0} {
+        notice "No networks are loaded. Load a NED file first (File|Load NED File)."
+        return
+    }
+    set current [lsearch -exact $names [zrx_getnetworktype]]
+    set rows {}
+    foreach n $names {
+        lappend rows [list $n]
+    }
+    set i [ridud::dlg::choose "New Network" "Set up this network:" {Network} $rows \
+               [expr {max($current, 0)}]]
+    if {$i < 0} {
+        return
+    }
+    zrx_newnetwork [lindex $names $i]
+    after_command
+}
+
+proc ridud::act::newrun {} {
+    if {[refuse_busy]} {
+        return
+    }
+    set runs {}
+    foreach section [zrx_getinisectionnames] {
+        if {[regexp {^Run ([0-9]+)$} $section -> n]} {
+            lappend runs [scan $n %d]
+        }
+    }
+    set runs [lsort -integer -unique $runs]
+    if {[llength $runs] == 0} {
+        notice "The ini file has no \[Run n\] sections."
+        return
+    }
+    set default [zrx_getinientryasstring General network]
+    set rows {}
+    foreach n $runs {
+        set net [zrx_getinientryasstring "Run $n" network]
+        if {$net eq ""} {
+            set net $default
+        }
+        lappend rows [list "Run $n" $net [zrx_getinientryasstring "Run $n" description]]
+    }
+    set current [lsearch -exact $runs [zrx_getrunnumber]]
+    set i [ridud::dlg::choose "New Run" "Set up this run of the ini file:" {Run Network Description} \
+               $rows [expr {max($current, 0)}]]
+    if {$i < 0} {
+        return
+    }
+    zrx_newrun [lindex $runs $i]
+    after_command
+}
+
+proc ridud::act::loadned {} {
+    if {[refuse_busy]} {
+        return
+    }
+    set file [tk_getOpenFile -parent . -title "Load NED File" \
+                  -filetypes {{{NED files} {.ned}} {{All files} *}}]
+    if {$file eq ""} {
+        return
+    }
+    zrx_loadnedfile $file
+    after_command
+}
+
+proc ridud::act::snapshot {} {
+    if {[state] eq "SIM_NONET"} {
+        notice "No network has been set up yet."
+        return
+    }
+    set ridud::act::label "snapshot"
+    if {![inputbox "Create Snapshot" "Label of the snapshot:" ridud::act::label]} {
+        return
+    }
+    if {[catch {zrx_createsnapshot $ridud::act::label} err]} {
+        messagebox "Error" "Could not create the snapshot: $err" error ok
+        return
+    }
+    set file [zrx_getfilename snapshot]
+    if {$file ne ""} {
+        .main.text insert end "** Snapshot written to $file\n" event
+        .main.text see end
+    }
+}
+
+proc ridud::act::exit {} {
+    if {[busy]} {
+        # the run loop ends first, then the event loop
+        zrx_stopsimulation
+    }
+    zrx_exitzorvane
+}
+
+# The enabled state of the controls follows the simulation state.
+namespace eval ridud::ui {
+    # key -> list of {kind widget ?index?}
+    variable controls
+    variable last ""
+}
+
+proc ridud::ui::register {key kind w {index ""}} {
+    variable controls
+    lappend controls($key) [list $kind $w $index]
+}
+
+proc ridud::ui::enabled {st} {
+    set idle {newnetwork newrun loadned options about exit}
+    switch -- $st {
+        SIM_NONET {
+            return $idle
+        }
+        SIM_NEW - SIM_READY {
+            return [concat $idle snapshot step run fast express slow until finish rebuild]
+        }
+        SIM_TERMINATED - SIM_ERROR {
+            return [concat $idle snapshot finish rebuild]
+        }
+        SIM_FINISHCALLED {
+            return [concat $idle snapshot rebuild]
+        }
+        default {
+            # running: mode changes and stop only
+            return {run fast express slow until stop options about exit}
+        }
+    }
+}
+
+proc ridud::ui::refresh {{st ""}} {
+    variable controls
+    variable last
+    if {$st eq ""} {
+        set st [ridud::act::state]
+    }
+    set key "$st $ridud::mode"
+    if {$key eq $last} {
+        return
+    }
+    set last $key
+    set on [enabled $st]
+    foreach k [array names controls] {
+        set s [expr {$k in $on ? "normal" : "disabled"}]
+        foreach c $controls($k) {
+            lassign $c kind w index
+            if {![winfo exists $w]} {
+                continue
+            }
+            if {$kind eq "menu"} {
+                $w entryconfigure $index -state $s
+            } else {
+                $w state [expr {$s eq "normal" ? "!disabled" : "disabled"}]
+            }
+        }
+    }
+    if {[winfo exists .toolbar.state]} {
+        switch -- $st {
+            SIM_NONET {set text "No network"; set style Idle}
+            SIM_NEW {set text "Ready"; set style Ready}
+            SIM_READY {set text "Paused"; set style Ready}
+            SIM_RUNNING {set text "Running: $ridud::mode"; set style Running}
+            SIM_BUSY {set text "Busy"; set style Running}
+            SIM_TERMINATED {set text "Ended"; set style Ended}
+            SIM_FINISHCALLED {set text "Finished"; set style Ended}
+            SIM_ERROR {set text "Error"; set style Error}
+            default {set text $st; set style Idle}
+        }
+        .toolbar.state configure -text $text -style State$style.TLabel
+    }
+}

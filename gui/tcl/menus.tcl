@@ -1,0 +1,122 @@
+# The menu bar, the toolbar and the keyboard shortcuts.
+
+namespace eval ridud::menus {
+    # key label icon accelerator binding command
+    variable file {
+        newnetwork "New Network..." newnet Ctrl+N <Control-n> ridud::act::newnetwork
+        newrun "New Run..." newrun Ctrl+R <Control-r> ridud::act::newrun
+        loadned "Load NED File..." loadned Ctrl+O <Control-o> ridud::act::loadned
+        - - - - - -
+        snapshot "Create Snapshot..." snapshot "" "" ridud::act::snapshot
+        - - - - - -
+        exit "Exit" exit Ctrl+Q <Control-q> ridud::act::exit
+    }
+    variable simulate {
+        step "Step" step F4 <F4> ridud::act::step
+        - - - - - -
+        run "Run" run F5 <F5> {ridud::act::run normal}
+        fast "Fast Run" fast F6 <F6> {ridud::act::run fast}
+        express "Express Run" express F7 <F7> {ridud::act::run express}
+        until "Run Until..." until Ctrl+F5 <Control-F5> ridud::act::rununtil
+        - - - - - -
+        stop "Stop" stop F8 <F8> ridud::act::stop
+        - - - - - -
+        finish "Call finish()" finish "" "" ridud::act::finish
+        rebuild "Rebuild Network" rebuild Ctrl+B <Control-b> ridud::act::rebuild
+    }
+    variable options {
+        options "Simulation Options..." options "" "" ridud::dlg::options
+    }
+    variable help {
+        about "About Zorvane" about "" "" ridud::dlg::about
+    }
+    # toolbar: key, text shown next to the icon ("" = icon only), tooltip
+    variable toolbar {
+        newnetwork "" "New network (Ctrl+N)"
+        newrun "" "New run (Ctrl+R)"
+        loadned "" "Load NED file (Ctrl+O)"
+        snapshot "" "Create snapshot"
+        | | |
+        step "Step" "Execute one event (F4)"
+        run "Run" "Run with animation and event banners (F5)"
+        fast "Fast" "Run, updating the windows now and then (F6)"
+        express "Express" "Run at full speed, with rare updates (F7)"
+        until "Until..." "Run until a simulation time or event number (Ctrl+F5)"
+        stop "Stop" "Stop the running simulation (F8)"
+        | | |
+        finish "" "Call finish() of every module"
+        rebuild "" "Rebuild the network (Ctrl+B)"
+        | | |
+        options "" "Simulation options"
+    }
+}
+
+proc ridud::menus::build {} {
+    variable cmds
+    variable icons
+    menu .menubar -tearoff 0
+    . configure -menu .menubar
+    foreach {name label} {file File simulate Simulate options Options help Help} {
+        variable $name
+        set m .menubar.$name
+        menu $m -tearoff 0
+        .menubar add cascade -label $label -menu $m -underline 0
+        foreach {key text icon accel seq cmd} [set $name] {
+            if {$key eq "-"} {
+                $m add separator
+                continue
+            }
+            $m add command -label $text -command $cmd -accelerator $accel \
+                -image [ridud::icons::padded $icon] -compound left
+            ridud::ui::register $key menu $m [$m index end]
+            set cmds($key) $cmd
+            set icons($key) $icon
+            if {$seq ne ""} {
+                # shortcuts act only when the control they stand for is enabled
+                bind . $seq [list ridud::menus::shortcut $key]
+                if {[regexp {^<Control-([a-z])>$} $seq -> letter]} {
+                    # the same with Caps Lock on
+                    bind . <Control-[string toupper $letter]> [list ridud::menus::shortcut $key]
+                }
+            }
+        }
+    }
+}
+
+proc ridud::menus::shortcut {key} {
+    variable cmds
+    if {[grab current] ne ""} {
+        return
+    }
+    if {$key ni [ridud::ui::enabled [ridud::act::state]]} {
+        return
+    }
+    uplevel #0 $cmds($key)
+}
+
+proc ridud::menus::toolbar {} {
+    variable toolbar
+    variable cmds
+    variable icons
+    set t [ttk::frame .toolbar -padding [list [ridud::px 4] [ridud::px 3]]]
+    set i 0
+    foreach {key text tip} $toolbar {
+        if {$key eq "|"} {
+            ttk::separator $t.sep[incr i] -orient vertical
+            pack $t.sep$i -side left -fill y -padx [ridud::px 6] -pady [ridud::px 3]
+            continue
+        }
+        set b [ttk::button $t.$key -style Toolbutton -image [list [ridud::icons::get $icons($key) 20] \
+                             disabled [ridud::icons::get $icons($key) 20 1]] \
+                   -command $cmds($key) -takefocus 0]
+        if {$text ne ""} {
+            $b configure -text $text -compound left
+        }
+        pack $b -side left -padx [list 0 [ridud::px 1]]
+        ridud::tip::add $b $tip
+        ridud::ui::register $key button $b
+    }
+    ttk::label $t.state -style StateIdle.TLabel -text "No network" -width -12
+    pack $t.state -side right -padx [ridud::px 4] -pady [ridud::px 2]
+    return $t
+}

@@ -1,0 +1,177 @@
+// TZorvaTkApp: the graphical user interface, registered as "Ridud". It owns a Tcl interpreter
+// with Tk, evaluates the embedded GUI script, registers the Tcl commands through which the
+// script drives the simulation, and runs the simulation inside those commands: set-up of
+// networks and runs, single steps and the run loops in slow, normal, fast and express mode.
+#ifndef ZRX_GUI_TKAPP_H
+#define ZRX_GUI_TKAPP_H
+
+#include <tcl.h>
+
+#include <string>
+
+#include "environment/tzorvaapp.h"
+
+class Speedometer;
+class cSimpleModule;
+class cModule;
+class cObject;
+
+// Simulation states; their names are what zrx_getsimulationstate returns.
+enum {
+    SIM_NONET = 0,
+    SIM_NEW = 1,
+    SIM_RUNNING = 2,
+    SIM_READY = 3,
+    SIM_TERMINATED = 4,
+    SIM_ERROR = 5,
+    SIM_FINISHCALLED = 6,
+    SIM_BUSY = 7
+};
+
+// Run modes.
+enum { RUNMODE_SLOW = 0, RUNMODE_NORMAL = 1, RUNMODE_FAST = 2, RUNMODE_EXPRESS = 3 };
+
+// "slow", "normal", "fast", "express" to their codes; -1 for anything else.
+int runModeFromName(const char* name);
+// The state's name ("SIM_NONET" ...), or null for a value outside the states.
+const char* simulationStateName(int state);
+
+class TZorvaTkApp : public TZorvaApp {
+public:
+    // The options of section "Ridud".
+    struct Options {
+        unsigned extraStackKb = 48;
+        int defaultRun = 0;
+        unsigned long stepDelay = 300; // ms
+        unsigned updateFreqFast = 50;
+        unsigned updateFreqExpress = 10000;
+        bool bkptsEnabled = true;
+        bool animationEnabled = true;
+        bool nextEventMarkers = true;
+        bool senddirectArrows = true;
+        bool animMethodCalls = true;
+        int methodCallsDelay = 200; // ms
+        bool animationMsgNames = true;
+        bool animationMsgClassNames = true;
+        bool animationMsgColors = true;
+        bool penguinMode = false;
+        bool showLayouting = false;
+        bool bubbles = true;
+        double animationSpeed = 1.5;
+        bool printBanners = true;
+        bool useMainWindow = true;
+        bool expressModeAutoupdate = true;
+    };
+
+    Options opt;
+
+protected:
+    std::string bitmapPath;
+    std::string pluginPath;
+    bool animating = false;
+    Tcl_Interp* interp = nullptr;
+    bool ownsInterp = false;
+    std::string windowTitlePrefix;
+    int runNumber = 0;
+    int simState = SIM_NONET;
+    int runMode = RUNMODE_NORMAL;
+    simtime_t runUntilTime = 0;
+    long runUntilEvent = 0;
+    cModule* runUntilModule = nullptr;
+    bool breakpointHitFlag = false;
+    bool stopSimulationFlag = false;
+    bool exitFlag = false;
+    // Depth of the operations that hold the network (set-up, steps, runs, finish) and of the
+    // modal dialogs; while it is above 0, commands that would delete or finish it are refused.
+    int busyDepth = 0;
+
+    void initTk(int argc, char** argv);
+    bool evalScript();
+    void setLabel(const char* widget, const std::string& text);
+    void insertMainText(const char* text, const char* tag);
+    bool runNormalLoop();
+    bool runExpressLoop();
+
+public:
+    TZorvaTkApp(ArgList* args, cConfiguration* config);
+    ~TZorvaTkApp() override;
+
+    void setup() override;
+    int run() override;
+    void shutdown() override;
+    void printUserInterfaceHelp() override;
+    void readOptions() override;
+    void readPerRunOptions(int run) override;
+
+    void objectDeleted(cObject* obj) override;
+    void breakpointHit(const char* label, cModule* module) override;
+    bool isGUI() override { return true; }
+    void messageBox(const char* text) override;
+    void sputn(const char* text, int length) override;
+    void flush() override {}
+    bool gets(const char* prompt, char* buffer, int size) override;
+    int askYesNo(const char* question) override;
+    unsigned extraStackForEnvir() override { return opt.extraStackKb * 1024; }
+    bool idle() override;
+
+    // Run control.
+    void newNetwork(const char* name);
+    void newRun(int run);
+    void rebuild();
+    void oneStep();
+    void runSimulation(int mode, simtime_t untilTime, long untilEvent, cModule* untilModule);
+    void setRunMode(int mode) { runMode = mode; }
+    void setRunUntil(simtime_t t, long event)
+    {
+        runUntilTime = t;
+        runUntilEvent = event;
+    }
+    void setRunUntilModule(cModule* module) { runUntilModule = module; }
+    void finishSimulation();
+
+    // Displays.
+    void updateStatusBar();
+    void updateNextModuleDisplay();
+    void updateNetworkRunDisplay();
+    void clearPerformanceDisplay();
+    void updatePerformanceDisplay(Speedometer& speedometer);
+    void printEventBanner(cSimpleModule* module);
+    // No inspector types are registered yet, so no object has an inspector: the user is told so
+    // and the result is null.
+    void* inspect(cObject* obj, int type, const char* geometry, void* data);
+    // No inspector windows yet: nothing to refresh but the script's own views.
+    void updateInspectors();
+
+    Tcl_Interp* getInterp() const { return interp; }
+    // For tests that drive the object with an interpreter of their own (not owned).
+    void setInterp(Tcl_Interp* in) { interp = in; }
+    int getSimulationState() const { return simState; }
+    int getRunMode() const { return runMode; }
+    simtime_t getRunUntilTime() const { return runUntilTime; }
+    long getRunUntilEvent() const { return runUntilEvent; }
+    void setStopSimulationFlag() { stopSimulationFlag = true; }
+    bool getStopSimulationFlag() const { return stopSimulationFlag; }
+    void setExitFlag() { exitFlag = true; }
+    bool isBusy() const { return busyDepth > 0; }
+    // Marks an operation that holds the network or a modal dialog, for its scope.
+    struct BusyScope {
+        TZorvaTkApp* app;
+        explicit BusyScope(TZorvaTkApp* a) : app(a) { app->busyDepth++; }
+        ~BusyScope() { app->busyDepth--; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    };
+
+    const char* getOutVectorFileName() const;
+    const char* getOutScalarFileName() const;
+    const char* getSnapshotFileName() const;
+};
+
+// The active user interface as the GUI, or null when it is not one.
+TZorvaTkApp* getTkApplication();
+
+// Registers the zrx_ commands in the interpreter, and removes them.
+void createTkCommands(Tcl_Interp* interp);
+void deleteTkCommands(Tcl_Interp* interp);
+
+#endif

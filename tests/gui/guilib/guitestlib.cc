@@ -1,0 +1,49 @@
+// Loaded with "-l" into the GUI by its tests: a module that hits a breakpoint at every third
+// tick, and a network whose name and module name hold Tcl metacharacters.
+#include "kernel/cenvir.h"
+#include "kernel/cmessage.h"
+#include "kernel/cmodule.h"
+#include "kernel/csimplemodule.h"
+#include "kernel/ctypes.h"
+#include "kernel/onstartup.h"
+
+// Outside the anonymous namespace: its class name shows in the GUI.
+class BkptTicker : public cSimpleModule {
+    int ticks = 0;
+
+protected:
+    void initialize() override { scheduleAt(1, new cMessage("tick")); }
+    void handleMessage(cMessage* msg) override
+    {
+        ticks++;
+        ev << "tick " << ticks << "\n";
+        if (ticks % 3 == 0)
+            breakpoint("third tick");
+        scheduleAt(simTime() + 1, msg);
+    }
+};
+
+namespace {
+
+const cModuleInterface::DeclarationItem tickerDecl[] = {{'E', nullptr, nullptr, 0}};
+
+// Names that Tcl would run or substitute if they were ever evaluated as code.
+const char* const TRICKY_NETWORK = "{net}[exec touch pwned]$x";
+const char* const TRICKY_MODULE = "[exec touch hacked]{m}$y";
+
+class TrickyNetwork : public cNetworkType {
+public:
+    TrickyNetwork() : cNetworkType(TRICKY_NETWORK) {}
+    cPolymorphic* dup() const override { return new TrickyNetwork(*this); }
+    void setupNetwork() override
+    {
+        cModule* top = findModuleType("BkptTicker")->create(TRICKY_MODULE, nullptr);
+        top->buildInside();
+    }
+};
+
+} // namespace
+
+Define_Module(BkptTicker);
+Register_ModuleInterface(BkptTicker, tickerDecl);
+EXECUTE_ON_STARTUP(networks.instance()->add(new TrickyNetwork));

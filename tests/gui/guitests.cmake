@@ -1,0 +1,42 @@
+# The GUI's tests under a virtual X server: each runs the zorvane executable in a fresh folder
+# with the point-to-point example, and start-up commands that drive the GUI and check it through
+# Tcl. Screenshots go to <build>/artefacts. Included from gui/CMakeLists.txt.
+enable_testing()
+
+add_library(zrx_guitestlib SHARED ${PROJECT_SOURCE_DIR}/tests/gui/guilib/guitestlib.cc)
+zrx_include_subsystems(zrx_guitestlib zrx_guitestlib environment kernel platform stats ned)
+target_compile_options(zrx_guitestlib PRIVATE ${ZRX_WARNINGS})
+set_target_properties(zrx_guitestlib PROPERTIES PREFIX "" SUFFIX ".so")
+
+set(gui_test_dir ${PROJECT_SOURCE_DIR}/tests/gui)
+set(gui_artefacts ${PROJECT_BINARY_DIR}/artefacts)
+# Leak reports from inside the X, font and Tcl/Tk libraries are theirs, not ours.
+set(gui_test_env "LSAN_OPTIONS=suppressions=${gui_test_dir}/lsan.supp:print_suppressions=0")
+
+# zrx_gui_test(<name> <start-up commands file> [zorvane arguments...])
+# One virtual X server at a time: "xvfb-run -a" picks a free display, but two starting together
+# can pick the same one.
+function(zrx_gui_test name script)
+  add_test(NAME gui.${name}
+           COMMAND ${gui_test_dir}/rungui.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
+                   ${CMAKE_CURRENT_BINARY_DIR}/guitests/${name} ${gui_artefacts} ${gui_test_dir}/scripts/${script}
+                   ${ARGN})
+  set_tests_properties(gui.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+endfunction()
+
+zrx_gui_test(runs runs.tcl -f ppnet.ini -u Ridud)
+zrx_gui_test(finish finish.tcl -f ppnet.ini)
+zrx_gui_test(close close.tcl -f ppnet.ini)
+zrx_gui_test(tricky tricky.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
+
+# Without a display the GUI cannot start, and says why; the help needs none.
+add_test(NAME gui.nodisplay COMMAND ${gui_test_dir}/nodisplay.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
+                                    ${CMAKE_CURRENT_BINARY_DIR}/guitests/nodisplay)
+set_tests_properties(gui.nodisplay PROPERTIES ENVIRONMENT "${gui_test_env}")
+
+# The README's headless run of the example gives the result files of the headless interface
+# (built by the environment's tests into their folder).
+add_test(NAME gui.sameresults
+         COMMAND ${gui_test_dir}/sameresults.sh $<TARGET_FILE:zorvane> ${PROJECT_BINARY_DIR}/tests/environment/libzrx_headless
+                 ${PROJECT_SOURCE_DIR}/examples ${CMAKE_CURRENT_BINARY_DIR}/guitests/sameresults)
+set_tests_properties(gui.sameresults PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)

@@ -1,0 +1,56 @@
+# Checks for the GUI tests, sourced by their start-up commands files. Message boxes are answered
+# at once and recorded, so that nothing waits for a person.
+set ::passed 0
+set ::failed 0
+set ::messages {}
+
+proc messagebox {title text icon type} {
+    lappend ::messages $text
+    return [expr {$type eq "yesno" ? "yes" : "ok"}]
+}
+
+proc check {what expected actual} {
+    if {$expected eq $actual} {
+        incr ::passed
+    } else {
+        incr ::failed
+        puts "CHECK FAILED: $what\n  expected: $expected\n  actual:   $actual"
+    }
+}
+
+# The condition is evaluated in the caller.
+proc check_true {what cond} {
+    check $what 1 [expr {[uplevel 1 [list expr $cond]] ? 1 : 0}]
+}
+
+# Runs the checks at global level; an error counts as a failure and still ends the program.
+proc run_tests {body} {
+    if {[catch {uplevel #0 $body} err]} {
+        incr ::failed
+        puts "ERROR: $::errorInfo"
+    }
+    puts "gui: $::passed passed, $::failed failed"
+    zrx_exitzorvane
+}
+
+proc state {} { return [zrx_getsimulationstate] }
+proc label {w} { return [$w cget -text] }
+proc eventnum {} {
+    scan [label .statusbar.eventlabel] "Event #%d" n
+    return $n
+}
+# The time of the next event, from the status bar.
+proc nexttime {} {
+    scan [label .statusbar.timelabel] "T=%f" t
+    return $t
+}
+proc maintext {} { return [.main.text get 1.0 end] }
+proc shot {name} {
+    update
+    save_screenshot [file join $::env(ZRX_ARTEFACTS) $name]
+}
+# Steps until the next event is at or after t; returns the event number.
+proc step_until_time {t} {
+    while {[nexttime] < $t} { zrx_onestep }
+    return [eventnum]
+}
