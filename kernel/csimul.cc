@@ -361,14 +361,19 @@ void cSimulation::transferTo(cSimpleModule* mod)
     if (!mod)
         throw new cRuntimeError("transferTo(): attempt to transfer to NULL");
     exception = nullptr;
+    cSimpleModule* caller = runningmodp;
     runningmodp = mod;
     cCoroutine::switchTo(mod->coroutine);
     if (exception)
         throwPendingException();
-    if (mod->stackOverflow())
+    if (mod->stackOverflow()) {
+        // An overflowed coroutine comes back without switching back itself (and is never run
+        // again): the caller is running once more.
+        runningmodp = caller;
         throw new cRuntimeError("Stack violation in module (%s)%s: module stack too small? Try increasing it in "
                                 "the class' Module_Class_Members() or constructor",
                                 mod->className(), mod->fullPath().c_str());
+    }
 }
 
 void cSimulation::throwPendingException()

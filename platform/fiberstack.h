@@ -66,7 +66,8 @@ size_t zrx_fiberStackSetGuardBudget(size_t stacks);
 bool zrx_fiberStackAllocate(zrx_FiberStack* stack, size_t requestedSize);
 
 // Gives the stack back and empties the record; nothing for an empty record. lowestInUse is the
-// lowest address a suspended fiber's frames may occupy (null: anywhere); the sanitizer build
+// lowest address a suspended fiber's frames may occupy (null: anywhere, the region below the
+// stack included); the sanitizer build
 // clears the marks its instrumentation left on the stack from there up. The memory goes back
 // to the system in batches (each release flushes address translations), at the latest when
 // stacks are next needed.
