@@ -56,6 +56,19 @@ void zrx_fiberDelete(zrx_Fiber* fiber);
 // does nothing; to a finished fiber ends the process.
 void zrx_fiberSwitch(zrx_Fiber* to);
 
+// Starts fetching what a switch to the fiber reads first, without reading anything: the
+// fiber's record lies on top of its stack (at the fiber's address, two cache lines), and the
+// frames of a fiber suspended in a wait lie in the few lines below it. For a caller that knows
+// which fiber runs next; nothing for null.
+__attribute__((always_inline)) inline void zrx_fiberPrefetch(const zrx_Fiber* fiber)
+{
+    const char* record = reinterpret_cast<const char*>(fiber);
+    if (!record)
+        return;
+    for (int line = -4; line < 2; line++)
+        __builtin_prefetch(record + 64 * line);
+}
+
 // Whether the fiber's function has returned or let an exception escape.
 bool zrx_fiberFinished(const zrx_Fiber* fiber);
 

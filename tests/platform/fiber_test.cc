@@ -227,7 +227,7 @@ TEST(zrx_fiber, OverflowOfAFiberResumedByAnotherComesBackToThatOne)
 }
 
 // Faults that are no overflow of the executing fiber go on as without the handler: a write into
-// the guard of another fiber's stack, or through a null pointer.
+// the guard of another fiber's stack, or to memory that is not mapped.
 void writeTo(void* address)
 {
     *static_cast<volatile char*>(address) = 1;
@@ -243,14 +243,16 @@ TEST(zrx_fiberDeathTest, OtherFaultsStillEndTheProcess)
     FiberHolder victim(zrx_fiberCreate(recurseForever<1024>, nullptr, 0));
     FiberHolder writer(zrx_fiberCreate(writeIntoOthersGuard, victim.fiber, 0));
     ASSERT_TRUE(zrx_fiberStack(victim.fiber)->guarded);
-    char* volatile null = nullptr;
+    void* unmapped = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(unmapped, MAP_FAILED);
+    munmap(unmapped, 4096);
 #if ZRX_SANITIZE
     // The sanitizer's own handler, installed before, reports them.
     EXPECT_DEATH(zrx_fiberSwitch(writer.fiber), "AddressSanitizer: SEGV");
-    EXPECT_DEATH(writeTo(null), "AddressSanitizer: SEGV");
+    EXPECT_DEATH(writeTo(unmapped), "AddressSanitizer: SEGV");
 #else
     EXPECT_EXIT(zrx_fiberSwitch(writer.fiber), testing::KilledBySignal(SIGSEGV), "");
-    EXPECT_EXIT(writeTo(null), testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(writeTo(unmapped), testing::KilledBySignal(SIGSEGV), "");
 #endif
 }
 
