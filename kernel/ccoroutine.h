@@ -40,10 +40,11 @@ public:
     // Suspends the executing coroutine and resumes the main fiber; nothing on the main fiber.
     static void switchToMain() { zrx_fiberSwitch(lpMainFiber); }
 
-    // Where a switch to a coroutine and the check after it read first: the coroutine object, the
-    // top of its stack with the suspended frames, and the stack's fiber (for the check). An event
+    // Where a switch to a coroutine and the check after it read first: the coroutine object and
+    // its fiber, whose record lies on top of the stack just above the suspended frames. An event
     // loop that keeps these by module can fetch them ahead for the coroutines that run next
-    // without reading anything else on the way; everything null for no coroutine.
+    // without reading anything else on the way; everything null for no coroutine. (GCC drops a
+    // call to a function that only prefetches unless it is inlined at once, hence always_inline.)
     struct Hint {
         const cCoroutine* coroutine = nullptr;
         const zrx_Fiber* fiber = nullptr;

@@ -344,7 +344,7 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
             // model its module is out of cache: fetching both modules now overlaps the miss with
             // this event. For an activity() module that includes what the switch to its coroutine
             // reads, found beside the module table: reading the module itself would wait for the
-            // very miss. (GCC drops a call to a helper doing only this, so it stays inline.)
+            // very miss. (GCC drops a call to a helper doing only this unless it is inlined at once.)
             for (int i = 1; i <= 2; i++) {
                 int id = msgQueue.peekModuleId(i);
                 if (cModule* next = module(id)) {
