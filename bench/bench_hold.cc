@@ -5,7 +5,8 @@
 // same pattern on a std::vector binary heap of plain structs with one virtual call per event.
 // Besides the benchmark table, the kernel and the bare loop run interleaved in short rounds, so
 // that other load on the machine hits both alike, and the median rates and ratios are printed,
-// with the cost that a coroutine switch adds and the memory per module and per message.
+// with the cost that a coroutine switch adds (measured against the bare loop, which takes out
+// changes of load between the runs) and the memory per module and per message.
 // activity() modules are run up to 200,000, beyond the number of guarded stacks that the
 // process's mapping limit allows (platform/fiberstack.h).
 #include <benchmark/benchmark.h>
@@ -312,12 +313,18 @@ void report(int modules)
         simulation.deleteNetwork();
         return;
     }
-    // Each activity() event switches to the coroutine and back.
-    double perSwitch = (1e9 / activity.kernel - 1e9 / handler.kernel) / 2;
+    // Each activity() event switches to the coroutine and back. The two models run one after the
+    // other, and other load on the machine changes in between: each event's time is taken in
+    // units of the bare loop timed alongside it, then turned back into nanoseconds at the bare
+    // loop's mean speed. (The plain difference of the two rates is printed for comparison.)
+    double bareNs = 2e9 / (handler.bare + activity.bare);
+    double perSwitch = (1 / activity.ratio - 1 / handler.ratio) * bareNs / 2;
+    double perSwitchRaw = (1e9 / activity.kernel - 1e9 / handler.kernel) / 2;
     printf("  activity():      %6.2f M events/s, bare loop %6.2f M events/s, ratio %.2f\n", activity.kernel / 1e6,
            activity.bare / 1e6, activity.ratio);
-    printf("  coroutine switch: %.1f ns each, over the handleMessage() event (target <= %.0f ns)\n", perSwitch,
-           switchTarget(modules));
+    printf("  coroutine switch: %.1f ns each, over the handleMessage() event, against the bare loop (target <= %.0f "
+           "ns; %.1f ns from the plain rates)\n",
+           perSwitch, switchTarget(modules), perSwitchRaw);
     printf("  memory: %zu bytes resident per idle activity() module (%zu of them heap, message excluded)\n",
            activityResident, activityModuleBytes);
     size_t usable = zrx_fiberStackUsableSize(ACTIVITY_STACK);

@@ -40,12 +40,23 @@ public:
     // Suspends the executing coroutine and resumes the main fiber; nothing on the main fiber.
     static void switchToMain() { zrx_fiberSwitch(lpMainFiber); }
 
-    // Starts fetching what a switch to the coroutine touches first, for an event loop that knows
-    // which coroutine comes next; nothing for null.
-    static void prefetch(const cCoroutine* coroutine)
+    // Where a switch to a coroutine and the check after it read first: the coroutine object and
+    // its fiber, whose record lies on top of the stack just above the suspended frames. An event
+    // loop that keeps these by module can fetch them ahead for the coroutines that run next
+    // without reading anything else on the way; everything null for no coroutine. (GCC drops a
+    // call to a function that only prefetches unless it is inlined at once, hence always_inline.)
+    struct Hint {
+        const cCoroutine* coroutine = nullptr;
+        const zrx_Fiber* fiber = nullptr;
+    };
+    Hint hint() const { return fiber ? Hint{this, fiber} : Hint(); }
+
+    __attribute__((always_inline)) static void prefetch(const Hint& hint)
     {
-        if (coroutine)
-            __builtin_prefetch(coroutine->fiber);
+        if (!hint.coroutine)
+            return;
+        __builtin_prefetch(hint.coroutine);
+        zrx_fiberPrefetch(hint.fiber);
     }
 
     cCoroutine() = default;

@@ -117,6 +117,8 @@ std::string cSimpleModule::info() const
 void cSimpleModule::setId(int32_t id)
 {
     cModule::setId(id);
+    if (coroutine)
+        simulation.setSwitchHint(this, coroutine->hint());
     if (timeoutmsg)
         timeoutmsg->setArrival(this, -1);
 }

@@ -87,6 +87,8 @@ cSimulation::~cSimulation() noexcept(false)
         setOwnerOf(&msgQueue, nullptr);
     delete[] vect;
     vect = nullptr;
+    delete[] switchhints;
+    switchhints = nullptr;
     size = 0;
 }
 
@@ -126,9 +128,13 @@ int cSimulation::registerModule(cModule* mod)
         // Grows in proportion, so that registering n modules costs O(n), not O(n^2 / delta).
         int newsize = size + std::max(delta, size / 2);
         cModule** newvect = new cModule*[newsize]();
+        cCoroutine::Hint* newhints = new cCoroutine::Hint[newsize]();
         std::copy(vect, vect + size, newvect);
+        std::copy(switchhints, switchhints + size, newhints);
         delete[] vect;
+        delete[] switchhints;
         vect = newvect;
+        switchhints = newhints;
         size = newsize;
     }
     vect[id] = mod;
@@ -139,13 +145,22 @@ void cSimulation::deregisterModule(cModule* mod)
 {
     int id = mod->id();
     // Only the slot that really holds this module: a module may carry an id it was never given.
-    if (id >= 0 && id < size && vect[id] == mod)
+    if (id >= 0 && id < size && vect[id] == mod) {
         vect[id] = nullptr;
+        switchhints[id] = cCoroutine::Hint();
+    }
     if (mod != systemmodp)
         return;
     systemmodp = nullptr;
     if (mod->owner() == this)
         drop(mod);
+}
+
+void cSimulation::setSwitchHint(const cModule* mod, const cCoroutine::Hint& hint)
+{
+    int id = mod->id();
+    if (id >= 0 && id < size && vect[id] == mod)
+        switchhints[id] = hint;
 }
 
 void cSimulation::setSystemModule(cModule* mod)
@@ -264,6 +279,8 @@ void cSimulation::deleteNetwork()
     delete systemmodp;
     delete[] vect;
     vect = nullptr;
+    delete[] switchhints;
+    switchhints = nullptr;
     size = 0;
     lastid = 0;
     networktype = nullptr;
@@ -325,14 +342,20 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
         try {
             // The next event is most likely one of the first message's children, and in a large
             // model its module is out of cache: fetching both modules now overlaps the miss with
-            // this event. (GCC drops a call to a helper doing only this, so it stays inline.)
-            for (int i = 1; i <= 2; i++)
-                if (cModule* next = module(msgQueue.peekModuleId(i))) {
+            // this event. For an activity() module that includes what the switch to its coroutine
+            // reads, found beside the module table: reading the module itself would wait for the
+            // very miss. (GCC drops a call to a helper doing only this unless it is inlined at once.)
+            for (int i = 1; i <= 2; i++) {
+                int id = msgQueue.peekModuleId(i);
+                if (cModule* next = module(id)) {
                     __builtin_prefetch(&next->state);
-                    // A switch to an activity() module misses first on the coroutine's stack page.
-                    if (next->usesactivity)
-                        cCoroutine::prefetch(static_cast<cSimpleModule*>(next)->coroutine);
+                    const cCoroutine::Hint& hint = switchhints[id];
+                    if (hint.coroutine) {
+                        __builtin_prefetch(&static_cast<cSimpleModule*>(next)->coroutine);
+                        cCoroutine::prefetch(hint);
+                    }
                 }
+            }
             if (mod->usesActivity()) {
                 // The coroutine takes its message out of the event set itself.
                 transferTo(mod);
@@ -361,14 +384,19 @@ void cSimulation::transferTo(cSimpleModule* mod)
     if (!mod)
         throw new cRuntimeError("transferTo(): attempt to transfer to NULL");
     exception = nullptr;
+    cSimpleModule* caller = runningmodp;
     runningmodp = mod;
     cCoroutine::switchTo(mod->coroutine);
     if (exception)
         throwPendingException();
-    if (mod->stackOverflow())
+    if (mod->stackOverflow()) {
+        // An overflowed coroutine comes back without switching back itself (and is never run
+        // again): the caller is running once more.
+        runningmodp = caller;
         throw new cRuntimeError("Stack violation in module (%s)%s: module stack too small? Try increasing it in "
                                 "the class' Module_Class_Members() or constructor",
                                 mod->className(), mod->fullPath().c_str());
+    }
 }
 
 void cSimulation::throwPendingException()

@@ -39,6 +39,10 @@ class cSimulation : public cObject {
     int size = 0;   // slots in the module table
     int delta = 32; // the fewest slots added per growth
     cModule** vect = nullptr;
+    // By module id, beside the table: where a switch to the module's coroutine reads first (empty
+    // for modules without one), so that the event loop can fetch it ahead without a detour
+    // through the module.
+    cCoroutine::Hint* switchhints = nullptr;
     int lastid = 0;
     cModule* systemmodp = nullptr;
     cSimpleModule* runningmodp = nullptr;
@@ -86,6 +90,8 @@ public:
     int registerModule(cModule* mod);
     // Clears the module's slot; the system module is also dropped and forgotten.
     void deregisterModule(cModule* mod);
+    // Keeps what the event loop fetches ahead for a registered module; nothing for another.
+    void setSwitchHint(const cModule* mod, const cCoroutine::Hint& hint);
     // The module of that id, or null.
     cModule* module(int id) const { return id >= 0 && id < size ? vect[id] : nullptr; }
     cModule* operator[](int id) const { return module(id); }

@@ -2,6 +2,10 @@
 
 #include <cxxabi.h>
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+
 #include <boost/context/detail/fcontext.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include <typeinfo>
 
 #if ZRX_SANITIZE
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -40,6 +45,8 @@ struct alignas(64) zrx_Fiber {
     zrx_FiberFunction function = nullptr;
     void* argument = nullptr;
     bool finished = false;
+    // Ran into its guard region, or was found over the end of its stack: never resumed again.
+    mutable bool overflowed = false;
     ExceptionGlobals exceptions = {nullptr, 0}; // the thread's state while this fiber is suspended
     const void* stackBottom = nullptr;          // stack bounds as the sanitizer is told them
     size_t stackBytes = 0;
@@ -49,6 +56,8 @@ namespace {
 
 zrx_Fiber mainFiber;
 zrx_Fiber* current = &mainFiber;
+// The fiber that switched to the executing one: where an overflowed fiber's switch comes back.
+zrx_Fiber* resumer = &mainFiber;
 zrx_FiberEscapeHandler escapeHandler = nullptr;
 
 [[noreturn]] void fatal(const char* text, const std::string& detail = std::string())
@@ -104,6 +113,7 @@ void jump(zrx_Fiber* from, zrx_Fiber* to, void** fakeStackSave)
     from->exceptions = *globals;
     *globals = to->exceptions;
     current = to;
+    resumer = from;
 #if ZRX_SANITIZE
     __sanitizer_start_switch_fiber(fakeStackSave, to->stackBottom, to->stackBytes);
 #endif
@@ -161,6 +171,115 @@ void endPendingHandlers(zrx_Fiber* fiber)
     *globals = saved;
 }
 
+// --- overflow of a guarded stack
+//
+// A fiber that runs into the guard region below its stack faults. The handler, on a signal
+// stack of its own, only recognises the fault and redirects the faulting thread to
+// leaveOverflowedStack, which then runs as ordinary code on the top of the dead fiber's stack:
+// it marks the fiber overflowed and switches back to the fiber that had resumed it, as if the
+// fiber had switched back itself. A fault while the fiber was switching away (the last pushes
+// of the switch) completes that switch instead. Any other fault goes to the handler that was
+// installed before (the sanitizer's, for one), or ends the process the default way.
+
+struct sigaction earlierFaultAction;
+zrx_Fiber* overflowing = nullptr; // set by the handler for leaveOverflowedStack
+
+// Whether a fault at `address` with the stack pointer at `sp` is `fiber` running into its guard.
+__attribute__((no_sanitize_address)) bool ranIntoGuard(const zrx_Fiber* fiber, const char* address, const char* sp)
+{
+    const zrx_FiberStack& stack = fiber->stack;
+    return fiber != &mainFiber && stack.guarded && address >= stack.base && address < stack.limit && sp >= stack.base &&
+           sp < stack.top();
+}
+
+[[noreturn]] __attribute__((no_sanitize_address)) void leaveOverflowedStack()
+{
+    zrx_Fiber* fiber = overflowing;
+    overflowing = nullptr;
+    fiber->overflowed = true;
+#if ZRX_SANITIZE
+    // The abandoned frames leave marks on the stack that this code now runs over.
+    __asan_unpoison_memory_region(fiber->stack.base, static_cast<size_t>(fiber->stack.start - fiber->stack.base));
+#endif
+    if (fiber == current) {
+        zrx_Fiber* back = resumer->finished || resumer->overflowed ? &mainFiber : resumer;
+        jump(fiber, back, nullptr);
+    }
+    else {
+        // The fault hit the switch from this fiber to `current` after everything but the jump
+        // itself was done; should `current` overflow in turn, its way back is the main fiber.
+        resumer = &mainFiber;
+        fctx::jump_fcontext(current->context, fiber);
+    }
+    fatal("a fiber whose stack overflowed was resumed");
+}
+
+void passFaultOn(int signal, siginfo_t* info, void* context)
+{
+    if (earlierFaultAction.sa_flags & SA_SIGINFO) {
+        if (earlierFaultAction.sa_sigaction)
+            earlierFaultAction.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (earlierFaultAction.sa_handler != SIG_DFL && earlierFaultAction.sa_handler != SIG_IGN) {
+        earlierFaultAction.sa_handler(signal);
+        return;
+    }
+    // The faulting instruction runs again and ends the process as if no handler had been there.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+}
+
+__attribute__((no_sanitize_address)) void onFault(int signal, siginfo_t* info, void* context)
+{
+    ucontext_t* uc = static_cast<ucontext_t*>(context);
+    const char* address = static_cast<const char*>(info->si_addr);
+    const char* sp = reinterpret_cast<const char*>(uc->uc_mcontext.gregs[REG_RSP]);
+    zrx_Fiber* fiber = nullptr;
+    if (info->si_code > 0 && !overflowing) {
+        if (ranIntoGuard(current, address, sp))
+            fiber = current;
+        else if (ranIntoGuard(resumer, address, sp))
+            fiber = resumer;
+    }
+    if (!fiber) {
+        passFaultOn(signal, info, context);
+        return;
+    }
+    overflowing = fiber;
+    // As if called, with the stack aligned the way a call leaves it.
+    uintptr_t top = reinterpret_cast<uintptr_t>(fiber->stack.start) & ~uintptr_t(15);
+    uc->uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(top - sizeof(void*));
+    uc->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(&leaveOverflowedStack);
+}
+
+// Once, when the first guarded stack is handed out. A signal stack that is already in place
+// (the sanitizer sets one up) is kept.
+void installOverflowHandler()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    stack_t existing = {};
+    if (sigaltstack(nullptr, &existing) != 0 || (existing.ss_flags & SS_DISABLE)) {
+        const size_t size = 64 * 1024;
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            fatal("no memory for the signal stack that reports stack overflows");
+        stack_t alternate = {};
+        alternate.ss_sp = memory;
+        alternate.ss_size = size;
+        sigaltstack(&alternate, nullptr);
+    }
+    struct sigaction action = {};
+    action.sa_sigaction = onFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &earlierFaultAction);
+}
 } // namespace
 
 zrx_Fiber* zrx_fiberMain()
@@ -184,6 +303,8 @@ zrx_Fiber* zrx_fiberCreate(zrx_FiberFunction function, void* argument, size_t st
     // first frame goes below it.
     uintptr_t record =
         (reinterpret_cast<uintptr_t>(stack.start) - sizeof(zrx_Fiber)) & ~uintptr_t(alignof(zrx_Fiber) - 1);
+    if (stack.guarded)
+        installOverflowHandler();
     zrx_Fiber* fiber = new (reinterpret_cast<void*>(record)) zrx_Fiber;
     stack.start = reinterpret_cast<char*>(record);
     fiber->stack = stack;
@@ -202,8 +323,11 @@ void zrx_fiberDelete(zrx_Fiber* fiber)
     if (fiber == current)
         fatal("a fiber cannot delete itself while it executes");
     endPendingHandlers(fiber);
+    if (resumer == fiber)
+        resumer = &mainFiber;
     zrx_FiberStack stack = fiber->stack;
-    const void* lowestInUse = fiber->context;
+    // Frames of an overflowed fiber were abandoned anywhere down to its guard.
+    const void* lowestInUse = fiber->overflowed ? nullptr : fiber->context;
     fiber->~zrx_Fiber();
     zrx_fiberStackFree(&stack, lowestInUse);
 }
@@ -213,8 +337,13 @@ void zrx_fiberSwitch(zrx_Fiber* to)
     zrx_Fiber* from = current;
     if (!to || to == from)
         return;
-    if (to->finished)
-        fatal("switch to a fiber whose function has ended");
+    if (__builtin_expect(to->finished || to->overflowed, false)) {
+        // What lies on an overflowed stack cannot be trusted: the switch back comes at once, and
+        // the caller's check after it tells the overflow again.
+        if (to->finished)
+            fatal("switch to a fiber whose function has ended");
+        return;
+    }
     // The overflow check after the switch back reads the line under a stack without guard.
     if (to->stack.limit && !to->stack.guarded)
         __builtin_prefetch(to->stack.limit - 64);
@@ -236,7 +365,9 @@ bool zrx_fiberOverflowed(const zrx_Fiber* fiber)
 {
     if (fiber == &mainFiber)
         return false;
-    return zrx_fiberStackOverflowed(fiber->stack, fiber == current ? nullptr : fiber->context);
+    if (!fiber->overflowed && zrx_fiberStackOverflowed(fiber->stack, fiber == current ? nullptr : fiber->context))
+        fiber->overflowed = true;
+    return fiber->overflowed;
 }
 
 zrx_FiberEscapeHandler zrx_fiberSetEscapeHandler(zrx_FiberEscapeHandler handler)

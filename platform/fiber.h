@@ -13,6 +13,14 @@
 // without one the process ends with a message. When the function returns, or its escape has
 // been handled, the fiber is finished and control goes to the main fiber for good.
 //
+// A fiber that runs into the guard region below its stack does not end the process: a handler
+// for the fault (installed with the first guarded stack, on a signal stack of its own, passing
+// every other fault on to the handler installed before it) abandons the fiber's frames and
+// switches back to the fiber that resumed it, as if the fiber had switched back itself; the
+// fiber then counts as overflowed. Nothing on the abandoned frames is unwound: locks or data
+// that library code held halfway at the moment of the fault stay that way, so a run should end
+// after an overflow.
+//
 // Single-threaded: all fibers belong to the thread that runs the simulation.
 #ifndef ZRX_PLATFORM_FIBER_H
 #define ZRX_PLATFORM_FIBER_H
@@ -44,9 +52,22 @@ zrx_Fiber* zrx_fiberCreate(zrx_FiberFunction function, void* argument, size_t st
 void zrx_fiberDelete(zrx_Fiber* fiber);
 
 // Suspends the executing fiber and resumes the given one; returns when some fiber switches
-// back. Switching to the executing fiber or to null does nothing; to a finished fiber ends
-// the process.
+// back. Switching to the executing fiber, to null or to a fiber whose stack has overflowed
+// does nothing; to a finished fiber ends the process.
 void zrx_fiberSwitch(zrx_Fiber* to);
+
+// Starts fetching what a switch to the fiber reads first, without reading anything: the
+// fiber's record lies on top of its stack (at the fiber's address, two cache lines), and the
+// frames of a fiber suspended in a wait lie in the few lines below it. For a caller that knows
+// which fiber runs next; nothing for null.
+__attribute__((always_inline)) inline void zrx_fiberPrefetch(const zrx_Fiber* fiber)
+{
+    const char* record = reinterpret_cast<const char*>(fiber);
+    if (!record)
+        return;
+    for (int line = -4; line < 2; line++)
+        __builtin_prefetch(record + 64 * line);
+}
 
 // Whether the fiber's function has returned or let an exception escape.
 bool zrx_fiberFinished(const zrx_Fiber* fiber);
@@ -56,6 +77,7 @@ const zrx_FiberStack* zrx_fiberStack(const zrx_Fiber* fiber);
 
 // Whether the fiber's stack has overflowed (platform/fiberstack.h says how far that can be
 // told); false for the main fiber. Meant for the moment after a switch back from the fiber.
+// Once told, the answer stays, and the fiber is never resumed.
 bool zrx_fiberOverflowed(const zrx_Fiber* fiber);
 
 // Installs the handler for exceptions that escape a fiber's function (null: report and end

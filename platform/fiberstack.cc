@@ -304,7 +304,7 @@ void zrx_fiberStackFree(zrx_FiberStack* stack, const void* lowestInUse)
     // not inherit that.
     const char* from = static_cast<const char*>(lowestInUse);
     if (!from || from < stack->base || from > stack->top())
-        from = stack->limit;
+        from = stack->base;
     __asan_unpoison_memory_region(from, static_cast<size_t>(stack->top() - from));
 #else
     (void)lowestInUse;

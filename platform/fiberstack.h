@@ -2,10 +2,13 @@
 // mappings and a stock Linux kernel allows about 65,000 of them (vm.max_map_count):
 //
 // - Guarded: a mapping of its own with an inaccessible guard region directly below the usable
-//   memory (stacks grow downwards), so running off the end faults at once. Two mappings each;
-//   handed out while the guard budget lasts: a quarter of the mapping limit (at least 4096
-//   mappings) stays for the rest of the process, half of the remainder makes the budget
-//   (24,574 stacks at the default limit of 65,530).
+//   memory (stacks grow downwards), so running off the end faults at once, before anything
+//   outside the stack is touched; the fiber layer turns that fault into the fiber's overflow
+//   (platform/fiber.h). Protection limit: a single frame larger than the guard that writes
+//   nothing inside it could step over it; our code probes every page of a large frame. Two
+//   mappings each; handed out while the guard budget lasts: a quarter of the mapping limit (at
+//   least 4096 mappings) stays for the rest of the process, half of the remainder makes the
+//   budget (24,574 stacks at the default limit of 65,530).
 // - Sentinel-checked: beyond the budget, slots carved from large arenas (one mapping for many
 //   stacks). Below each stack lies a gap of one page that nothing uses and that stays zero;
 //   zrx_fiberStackOverflowed looks at words spread over that gap and at the stack pointer
@@ -66,7 +69,8 @@ size_t zrx_fiberStackSetGuardBudget(size_t stacks);
 bool zrx_fiberStackAllocate(zrx_FiberStack* stack, size_t requestedSize);
 
 // Gives the stack back and empties the record; nothing for an empty record. lowestInUse is the
-// lowest address a suspended fiber's frames may occupy (null: anywhere); the sanitizer build
+// lowest address a suspended fiber's frames may occupy (null: anywhere, the region below the
+// stack included); the sanitizer build
 // clears the marks its instrumentation left on the stack from there up. The memory goes back
 // to the system in batches (each release flushes address translations), at the latest when
 // stacks are next needed.

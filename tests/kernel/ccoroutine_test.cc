@@ -215,15 +215,18 @@ size_t recurse(size_t depth)
 
 void overflowBody(void*)
 {
-    trapGuardFaults(*zrx_fiberStack(zrx_fiberCurrent()));
     recurse(0);
 }
 
-TEST(cCoroutineDeathTest, StackOverflowFaultsOnTheGuardRegion)
+TEST(cCoroutine, OverflowIntoTheGuardIsReportedAfterTheSwitchBack)
 {
     cCoroutine coroutine;
     ASSERT_TRUE(coroutine.setup(overflowBody, nullptr, 16384));
-    EXPECT_EXIT(cCoroutine::switchTo(&coroutine), testing::ExitedWithCode(GUARD_FAULT_EXIT), "");
+    cCoroutine::switchTo(&coroutine);
+    EXPECT_TRUE(coroutine.stackOverflow());
+    // All of the stack was used, whatever was asked for.
+    EXPECT_GE(coroutine.stackUsage(), 16384u);
+    EXPECT_EQ(coroutine.stackSize(), 16384u);
 }
 
 #if !ZRX_SANITIZE
@@ -334,18 +337,44 @@ void overrunAndWait(ScriptedModule& module)
         [](void* argument) { static_cast<ScriptedModule*>(argument)->wait(1); }, &module);
 }
 
-TEST(cCoroutine, OverflowOfAStackWithoutGuardIsTheKernelsStackViolation)
+// A module whose activity() recurses without end, with a message to be resumed for later.
+void recurseWithoutEnd(ScriptedModule& module)
 {
-    GuardBudget noGuards(0);
+    module.scheduleAt(1, new cMessage("later"));
+    recurse(0);
+}
+
+// Both kinds of stack: guarded ones fault on overflow, the others are checked after every
+// switch. Either way the run stops with the kernel's error, running on reports it again
+// without resuming the module, and the network can be deleted.
+struct OverflowCase {
+    size_t guardBudget;
+    void (*activity)(ScriptedModule&);
+};
+
+class StackViolation : public testing::TestWithParam<OverflowCase> {};
+
+TEST_P(StackViolation, IsTheKernelsErrorAndTheModuleNeverRunsAgain)
+{
+    GuardBudget budget(GetParam().guardBudget);
     NetworkGuard cleanup;
     cModule* net = addModule<cCompoundModule>(nullptr, "net");
     ScriptedModule* mod = addModule<ScriptedModule>(net, "deep", 16384u);
-    mod->onActivity = overrunAndWait;
+    int runs = 0;
+    mod->onActivity = [&runs, activity = GetParam().activity](ScriptedModule& m) {
+        runs++;
+        activity(m);
+    };
     simulation.startRun();
-    RunStop stop = runEvents(5);
-    EXPECT_EQ(stop.message, "Stack violation in module (ScriptedModule)net.deep: module stack too small? Try "
-                            "increasing it in the class' Module_Class_Members() or constructor");
+    const char* violation = "Stack violation in module (ScriptedModule)net.deep: module stack too small? Try "
+                            "increasing it in the class' Module_Class_Members() or constructor";
+    EXPECT_EQ(runEvents(5).message, violation);
     EXPECT_TRUE(mod->stackOverflow());
+    EXPECT_EQ(runEvents(5).message, violation);
+    EXPECT_EQ(runs, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(cCoroutine, StackViolation,
+                         testing::Values(OverflowCase{SIZE_MAX, recurseWithoutEnd}, OverflowCase{0, overrunAndWait}));
 
 } // namespace

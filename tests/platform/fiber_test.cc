@@ -171,25 +171,89 @@ TEST(zrx_fiber, StackHoldsWhatWasAskedForAndNeverLessThanTheMinimum)
     EXPECT_TRUE(large.done);
 }
 
-template <size_t FrameBytes> void recurseForever(void*)
+template <size_t FrameBytes> void recurseForever(void* starts)
 {
+    ++*static_cast<int*>(starts);
     descend<FrameBytes>(SIZE_MAX);
 }
 
 // Frames larger than a page reach below the top of the guard in one step; sizes that do not
 // divide the stack size make them overshoot its top by different amounts.
-TEST(zrx_fiberDeathTest, OverflowFaultsOnTheGuardRegion)
+TEST(zrx_fiber, OverflowIntoTheGuardComesBackAsASwitchAndTheFiberNeverRunsAgain)
 {
     for (zrx_FiberFunction function : {recurseForever<1024>, recurseForever<20 * 1024>, recurseForever<28 * 1024>}) {
-        FiberHolder holder(zrx_fiberCreate(function, nullptr, 0));
-        EXPECT_EXIT(
-            {
-                trapGuardFaults(*zrx_fiberStack(holder.fiber));
-                zrx_fiberSwitch(holder.fiber);
-                _exit(0);
-            },
-            testing::ExitedWithCode(GUARD_FAULT_EXIT), "");
+        int starts = 0;
+        FiberHolder holder(zrx_fiberCreate(function, &starts, 0));
+        ASSERT_TRUE(zrx_fiberStack(holder.fiber)->guarded);
+        zrx_fiberSwitch(holder.fiber);
+        EXPECT_EQ(zrx_fiberCurrent(), zrx_fiberMain());
+        EXPECT_TRUE(zrx_fiberOverflowed(holder.fiber));
+        EXPECT_FALSE(zrx_fiberFinished(holder.fiber));
+        zrx_fiberSwitch(holder.fiber);
+        EXPECT_EQ(starts, 1);
+        EXPECT_TRUE(zrx_fiberOverflowed(holder.fiber));
     }
+}
+
+// A fiber resumed by another fiber comes back to that one, which goes on normally.
+struct Nested {
+    zrx_Fiber* inner = nullptr;
+    bool innerOverflowed = false;
+    zrx_Fiber* backIn = nullptr;
+    int innerStarts = 0;
+};
+
+void resumeInnerThenMain(void* argument)
+{
+    Nested* nested = static_cast<Nested*>(argument);
+    zrx_fiberSwitch(nested->inner);
+    nested->backIn = zrx_fiberCurrent();
+    nested->innerOverflowed = zrx_fiberOverflowed(nested->inner);
+    toMain();
+}
+
+TEST(zrx_fiber, OverflowOfAFiberResumedByAnotherComesBackToThatOne)
+{
+    Nested nested;
+    FiberHolder inner(zrx_fiberCreate(recurseForever<1024>, &nested.innerStarts, 0));
+    FiberHolder outer(zrx_fiberCreate(resumeInnerThenMain, &nested, 0));
+    nested.inner = inner.fiber;
+    zrx_fiberSwitch(outer.fiber);
+    EXPECT_EQ(nested.backIn, outer.fiber);
+    EXPECT_TRUE(nested.innerOverflowed);
+    EXPECT_EQ(zrx_fiberCurrent(), zrx_fiberMain());
+    EXPECT_FALSE(zrx_fiberOverflowed(outer.fiber));
+    EXPECT_EQ(nested.innerStarts, 1);
+}
+
+// Faults that are no overflow of the executing fiber go on as without the handler: a write into
+// the guard of another fiber's stack, or to memory that is not mapped.
+void writeTo(void* address)
+{
+    *static_cast<volatile char*>(address) = 1;
+}
+
+void writeIntoOthersGuard(void* other)
+{
+    writeTo(zrx_fiberStack(static_cast<zrx_Fiber*>(other))->limit - 8);
+}
+
+TEST(zrx_fiberDeathTest, OtherFaultsStillEndTheProcess)
+{
+    FiberHolder victim(zrx_fiberCreate(recurseForever<1024>, nullptr, 0));
+    FiberHolder writer(zrx_fiberCreate(writeIntoOthersGuard, victim.fiber, 0));
+    ASSERT_TRUE(zrx_fiberStack(victim.fiber)->guarded);
+    void* unmapped = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(unmapped, MAP_FAILED);
+    munmap(unmapped, 4096);
+#if ZRX_SANITIZE
+    // The sanitizer's own handler, installed before, reports them.
+    EXPECT_DEATH(zrx_fiberSwitch(writer.fiber), "AddressSanitizer: SEGV");
+    EXPECT_DEATH(writeTo(unmapped), "AddressSanitizer: SEGV");
+#else
+    EXPECT_EXIT(zrx_fiberSwitch(writer.fiber), testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(writeTo(unmapped), testing::KilledBySignal(SIGSEGV), "");
+#endif
 }
 
 // Beyond the guard budget stacks have no guard; the check made after a switch tells that the
