@@ -40,23 +40,25 @@ public:
     // Suspends the executing coroutine and resumes the main fiber; nothing on the main fiber.
     static void switchToMain() { zrx_fiberSwitch(lpMainFiber); }
 
-    // Where a switch to a coroutine and the check after it read first: the coroutine object and
-    // its fiber, whose record lies on top of the stack just above the suspended frames. An event
-    // loop that keeps these by module can fetch them ahead for the coroutines that run next
-    // without reading anything else on the way; everything null for no coroutine. (GCC drops a
-    // call to a function that only prefetches unless it is inlined at once, hence always_inline.)
-    struct Hint {
+    // Where a switch to a coroutine and the check after it read first: the coroutine object, its
+    // fiber, whose record lies on top of the stack, and the frames from where the fiber was last
+    // suspended up to the record. An event loop that keeps these by module (and renews them after
+    // each switch back) can fetch them ahead for the coroutines that run next without reading
+    // anything else on the way; everything null for no coroutine. (GCC drops a call to a function
+    // that only prefetches unless it is inlined at once, hence always_inline.)
+    struct alignas(32) Hint {
         const cCoroutine* coroutine = nullptr;
         const zrx_Fiber* fiber = nullptr;
+        const void* frames = nullptr;
     };
-    Hint hint() const { return fiber ? Hint{this, fiber} : Hint(); }
+    Hint hint() const { return fiber ? Hint{this, fiber, zrx_fiberSuspendedAt(fiber)} : Hint(); }
 
     __attribute__((always_inline)) static void prefetch(const Hint& hint)
     {
         if (!hint.coroutine)
             return;
         __builtin_prefetch(hint.coroutine);
-        zrx_fiberPrefetch(hint.fiber);
+        zrx_fiberPrefetch(hint.fiber, hint.frames);
     }
 
     cCoroutine() = default;

@@ -340,11 +340,23 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
         setContextModule(mod);
         setContextType(CTX_EVENT);
         try {
-            // The next event is most likely one of the first message's children, and in a large
-            // model its module is out of cache: fetching both modules now overlaps the miss with
-            // this event. For an activity() module that includes what the switch to its coroutine
-            // reads, found beside the module table: reading the module itself would wait for the
-            // very miss. (GCC drops a call to a helper doing only this unless it is inlined at once.)
+            // In a large model the modules of the coming events are out of cache, and so are
+            // their entries in the module table and beside it. The entries for the event after
+            // next (held by one of the first message's grandchildren, or by the child that does
+            // not run next) are fetched now, so that reading them during the next event waits for
+            // nothing.
+            for (int i = 3; i <= 6; i++) {
+                int id = msgQueue.peekModuleId(i);
+                if (id >= 0 && id < size) {
+                    __builtin_prefetch(&vect[id]);
+                    __builtin_prefetch(&switchhints[id]);
+                }
+            }
+            // The next event is most likely one of the first message's children: fetching both
+            // modules now overlaps the miss with this event. For an activity() module that
+            // includes what the switch to its coroutine reads, found beside the module table
+            // (reading the module itself would wait for the very miss). (GCC drops a call to a
+            // helper doing only this unless it is inlined at once.)
             for (int i = 1; i <= 2; i++) {
                 int id = msgQueue.peekModuleId(i);
                 if (cModule* next = module(id)) {
@@ -387,6 +399,8 @@ void cSimulation::transferTo(cSimpleModule* mod)
     cSimpleModule* caller = runningmodp;
     runningmodp = mod;
     cCoroutine::switchTo(mod->coroutine);
+    // Where its frames now end, for fetching them before the next switch to it.
+    setSwitchHint(mod, mod->coroutine->hint());
     if (exception)
         throwPendingException();
     if (mod->stackOverflow()) {

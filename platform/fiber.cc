@@ -351,6 +351,11 @@ void zrx_fiberSwitch(zrx_Fiber* to)
     jump(from, to, &fakeStack);
 }
 
+const void* zrx_fiberSuspendedAt(const zrx_Fiber* fiber)
+{
+    return fiber == current || fiber == &mainFiber ? nullptr : fiber->context;
+}
+
 bool zrx_fiberFinished(const zrx_Fiber* fiber)
 {
     return fiber->finished;

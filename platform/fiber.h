@@ -58,16 +58,27 @@ void zrx_fiberSwitch(zrx_Fiber* to);
 
 // Starts fetching what a switch to the fiber reads first, without reading anything: the
 // fiber's record lies on top of its stack (at the fiber's address, two cache lines), and the
-// frames of a fiber suspended in a wait lie in the few lines below it. For a caller that knows
-// which fiber runs next; nothing for null.
-__attribute__((always_inline)) inline void zrx_fiberPrefetch(const zrx_Fiber* fiber)
+// frames of a fiber suspended in a wait lie below it, from where it was suspended
+// (zrx_fiberSuspendedAt, when the caller keeps it; null: the few lines under the record) up to
+// the record. For a caller that knows which fiber runs next; nothing for null.
+constexpr int ZRX_FIBER_PREFETCH_LINES = 48; // lines fetched at most from the suspension point up
+__attribute__((always_inline)) inline void zrx_fiberPrefetch(const zrx_Fiber* fiber, const void* suspendedAt = nullptr)
 {
     const char* record = reinterpret_cast<const char*>(fiber);
     if (!record)
         return;
-    for (int line = -4; line < 2; line++)
-        __builtin_prefetch(record + 64 * line);
+    __builtin_prefetch(record);
+    __builtin_prefetch(record + 64);
+    const char* from = static_cast<const char*>(suspendedAt);
+    if (!from || from >= record || record - from > 64 * ZRX_FIBER_PREFETCH_LINES)
+        from = record - 64 * 4;
+    for (const char* line = record - 64; line >= from - 63; line -= 64)
+        __builtin_prefetch(line);
 }
+
+// Where the suspended fiber's frames end: its stack pointer when it last switched away (for
+// one never started, under its first frame); null for the executing fiber and the main fiber.
+const void* zrx_fiberSuspendedAt(const zrx_Fiber* fiber);
 
 // Whether the fiber's function has returned or let an exception escape.
 bool zrx_fiberFinished(const zrx_Fiber* fiber);

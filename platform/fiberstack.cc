@@ -40,6 +40,9 @@ constexpr size_t SANITIZER_STACK_FACTOR = 1;
 constexpr size_t ARENA_SLOT_MAX = 1024 * 1024;
 constexpr size_t ARENA_BYTES = 64 * 1024 * 1024;
 constexpr size_t LINE = 64;
+// Bytes below the first frame that a fiber suspended in a wait typically occupies, with the
+// fiber's record.
+constexpr size_t HOT_FRAMES = 2560;
 
 // Words of the gap that the overflow check reads: the whole line under the stack, where a
 // call chain that runs off the stack writes first, and one word in every further 2 KiB (each is
@@ -288,8 +291,11 @@ bool zrx_fiberStackAllocate(zrx_FiberStack* stack, size_t requestedSize)
     stack->limit = base + below;
     stack->usableSize = usable;
     stack->guarded = guarded;
-    // Consecutive stacks start at line offsets spread over the whole page.
-    size_t offset = (staggerCounter++ * 23 % (pageSize() / LINE)) * LINE;
+    // Consecutive stacks start at line offsets spread over the top page, far enough from its
+    // bottom that the frames of a fiber suspended in a wait stay on that one page: each page a
+    // switch touches is one more address translation to wait for.
+    size_t spread = pageSize() > HOT_FRAMES + LINE ? (pageSize() - HOT_FRAMES) / LINE : 1;
+    size_t offset = (staggerCounter++ * 7 % spread) * LINE;
     stack->start = stack->top() - offset;
     return true;
 }

@@ -23,7 +23,9 @@
 //
 // Every stack is the request (whole pages, at least ZRX_FIBER_STACK_MIN) plus one page in
 // which the first frame is placed at an offset that differs from stack to stack: stacks that
-// all start at the same offset in a page compete for the same cache sets. Freed memory is
+// all start at the same offset in a page compete for the same cache sets. The offsets stay
+// small enough that the frames of a fiber suspended in a wait lie on the top page alone: every
+// page a switch touches is one more address translation to wait for. Freed memory is
 // given back to the system in batches (a freed arena slot keeps its address space for the
 // next stack).
 // Unused stack memory is never touched, so only the pages a fiber has used are resident.

@@ -84,6 +84,11 @@ TEST(zrx_fiber, SwitchResumesWhereTheFiberStoppedOnItsOwnStack)
     EXPECT_GE(rounds.localAddress, stack->limit);
     EXPECT_LT(rounds.localAddress, stack->top());
     EXPECT_EQ(zrx_fiberStack(zrx_fiberMain()), nullptr);
+    // Suspended inside the switch that countRounds made: below its frame, on its stack.
+    const char* suspendedAt = static_cast<const char*>(zrx_fiberSuspendedAt(fiber));
+    EXPECT_GE(suspendedAt, stack->limit);
+    EXPECT_LT(suspendedAt, rounds.localAddress);
+    EXPECT_EQ(zrx_fiberSuspendedAt(zrx_fiberMain()), nullptr);
 
     zrx_fiberSwitch(zrx_fiberCurrent());
     zrx_fiberSwitch(nullptr);

@@ -129,16 +129,21 @@ TEST(zrx_fiberStack, BeyondTheBudgetStacksHaveAZeroGapAndFreedOnesComeBackZeroed
     zrx_fiberStackFree(&slot);
 }
 
-TEST(zrx_fiberStack, ConsecutiveStacksStartAtDifferentLinesOfAPage)
+// Different lines spread the stacks over the cache sets; the frames of a fiber suspended in a
+// wait (about 2.5 KiB under the start) stay on one page, one address translation per switch.
+TEST(zrx_fiberStack, ConsecutiveStacksStartAtDifferentLinesOfAPageWithTheFirstFramesOnOnePage)
 {
     BudgetGuard guard(0);
     const int count = 16;
+    const size_t firstFrames = 2560;
     zrx_FiberStack stacks[count];
     size_t offsets[count];
     for (int i = 0; i < count; i++) {
         ASSERT_TRUE(zrx_fiberStackAllocate(&stacks[i], 16 * 1024));
         offsets[i] = reinterpret_cast<uintptr_t>(stacks[i].start) % pageSize();
         EXPECT_EQ(offsets[i] % 64, 0u);
+        uintptr_t start = reinterpret_cast<uintptr_t>(stacks[i].start);
+        EXPECT_EQ((start - 1) / pageSize(), (start - firstFrames) / pageSize()) << i;
     }
     for (int i = 0; i < count; i++)
         for (int j = i + 1; j < count; j++)
