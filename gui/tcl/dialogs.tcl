@@ -23,14 +23,14 @@ proc ridud::dlg::create {title} {
     return $w.f
 }
 
-# A row of buttons at the bottom right; specs: {value label ?default?} ...
+# A row of buttons at the bottom right, one per {value label ?default?} in rows.
 # The first button marked default also answers the Return key.
-proc ridud::dlg::buttons {w specs} {
+proc ridud::dlg::buttons {w rows} {
     set b $w.f.buttons
     ttk::frame $b -padding [list 0 [ridud::px 12] 0 0]
     set i 0
-    foreach spec [lreverse $specs] {
-        lassign $spec value label isdefault
+    foreach row [lreverse $rows] {
+        lassign $row value label isdefault
         set btn $b.b[incr i]
         ttk::button $btn -text $label -command [list ridud::dlg::close $w $value] \
             -width -9 -default [expr {$isdefault eq "default" ? "active" : "normal"}]
@@ -117,13 +117,13 @@ proc messagebox {title text icon type} {
     grid configure $f.icon -padx [list 0 [ridud::px 14]]
     grid configure $f.text -pady [list [ridud::px 6] 0]
     set labels {ok OK cancel Cancel yes Yes no No retry Retry abort Abort ignore Ignore}
-    set specs {}
+    set rows {}
     foreach b [dict get {ok ok okcancel {ok cancel} yesno {yes no} yesnocancel {yes no cancel}
         retrycancel {retry cancel} abortretryignore {abort retry ignore}} $type] {
-        lappend specs [list $b [dict get $labels $b] \
+        lappend rows [list $b [dict get $labels $b] \
                            [expr {$b eq [dict get $defaults $type] ? "default" : ""}]]
     }
-    ridud::dlg::buttons $w $specs
+    ridud::dlg::buttons $w $rows
     grid $f.buttons - -sticky we
     # closing the window or Escape: the cautious answer
     set escape [dict get {ok ok okcancel cancel yesno no yesnocancel cancel retrycancel cancel

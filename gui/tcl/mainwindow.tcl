@@ -127,10 +127,13 @@ proc clear_windows {} {
     redraw_timeline
 }
 
-# Called after the program has refreshed its inspectors.
+# Called after the program has refreshed its inspectors. A step refreshes them before it
+# leaves the running state, so the controls are refreshed again once the command is over.
 proc inspectorupdate_callback {} {
     ridud::ui::refresh
     ridud::main::trim
+    after cancel ridud::ui::refresh
+    after idle ridud::ui::refresh
 }
 
 # A very long main text makes every insert slow: the oldest lines go.
