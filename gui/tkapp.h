@@ -91,6 +91,7 @@ protected:
     void insertMainText(const char* text, const char* tag);
     bool runNormalLoop();
     bool runExpressLoop();
+    template <typename Events> void executeGuarded(Events events);
 
 public:
     TZorvaTkApp(ArgList* args, cConfiguration* config);

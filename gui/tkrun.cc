@@ -112,27 +112,12 @@ void TZorvaTkApp::rebuild()
         inspect(top, 0, "", nullptr);
 }
 
-void TZorvaTkApp::oneStep()
+// Runs the events of a step or a run; the state records how they ended, and kernel errors
+// reach the user as message boxes.
+template <typename Events> void TZorvaTkApp::executeGuarded(Events events)
 {
-    BusyScope busy(this);
-    setLabel(".statusbar.nextlabel", "Running...");
-    clearPerformanceDisplay();
-    updateStatusBar();
-    breakpointHitFlag = false;
-    animating = true;
-    simState = SIM_RUNNING;
-    startClock();
-    if (simulation.scheduler())
-        simulation.scheduler()->executionResumed();
     try {
-        if (cSimpleModule* mod = simulation.selectNextModule()) {
-            if (opt.printBanners)
-                printEventBanner(mod);
-            simulation.doOneEvent(mod);
-        }
-        updateStatusBar();
-        updateNextModuleDisplay();
-        updateInspectors();
+        events();
         simState = SIM_READY;
         if (outVectorManager)
             outVectorManager->flush();
@@ -151,6 +136,30 @@ void TZorvaTkApp::oneStep()
         displayError(e);
         delete e;
     }
+}
+
+void TZorvaTkApp::oneStep()
+{
+    BusyScope busy(this);
+    setLabel(".statusbar.nextlabel", "Running...");
+    clearPerformanceDisplay();
+    updateStatusBar();
+    breakpointHitFlag = false;
+    animating = true;
+    simState = SIM_RUNNING;
+    startClock();
+    if (simulation.scheduler())
+        simulation.scheduler()->executionResumed();
+    executeGuarded([this] {
+        if (cSimpleModule* mod = simulation.selectNextModule()) {
+            if (opt.printBanners)
+                printEventBanner(mod);
+            simulation.doOneEvent(mod);
+        }
+        updateStatusBar();
+        updateNextModuleDisplay();
+        updateInspectors();
+    });
     stopClock();
     stopSimulationFlag = false;
     if (simState == SIM_TERMINATED)
@@ -176,29 +185,12 @@ void TZorvaTkApp::runSimulation(int mode, simtime_t untilTime, long untilEvent, 
     startClock();
     if (simulation.scheduler())
         simulation.scheduler()->executionResumed();
-    try {
+    executeGuarded([this] {
         bool more;
         do {
             more = runMode == RUNMODE_EXPRESS ? runExpressLoop() : runNormalLoop();
         } while (more);
-        simState = SIM_READY;
-        if (outVectorManager)
-            outVectorManager->flush();
-        if (outScalarManager)
-            outScalarManager->flush();
-    }
-    catch (cTerminationException* e) {
-        simState = SIM_TERMINATED;
-        stoppedWithTerminationException(e);
-        displayMessage(e);
-        delete e;
-    }
-    catch (cException* e) {
-        simState = SIM_ERROR;
-        stoppedWithException(e);
-        displayError(e);
-        delete e;
-    }
+    });
     stopClock();
     stopSimulationFlag = false;
     animating = true;
