@@ -131,12 +131,7 @@ void cEnvir::setup(int argc, char** argv)
 
         std::string configClass = config->getAsString("General", "configuration-class", "");
         if (!configClass.empty()) {
-            cPolymorphic* obj = createOne(configClass.c_str());
-            cConfiguration* newConfig = dynamic_cast<cConfiguration*>(obj);
-            if (!newConfig) {
-                delete obj;
-                throw new cRuntimeError("Class \"%s\" is not subclassed from cConfiguration", configClass.c_str());
-            }
+            cConfiguration* newConfig = createOneChecked<cConfiguration>(configClass.c_str());
             // Both stay owned while the new one is filled in, so an error there leaks neither.
             std::unique_ptr<cConfiguration> ini(config);
             config = newConfig;

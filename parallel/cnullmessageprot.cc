@@ -1,7 +1,6 @@
 #include "parallel/cnullmessageprot.h"
 
 #include <cstdint>
-#include <memory>
 
 #include "kernel/ccommbuffer.h"
 #include "kernel/cconfig.h"
@@ -53,11 +52,7 @@ cNullMessageProtocol::cNullMessageProtocol()
                                 "1], got %g",
                                 laziness);
     const char* className = zrx_parsimConfigString("parsim-nullmessageprotocol-lookahead-class", "cLinkDelayLookahead");
-    std::unique_ptr<cPolymorphic> obj(createOne(className));
-    lookaheadcalc = dynamic_cast<cNMPLookahead*>(obj.get());
-    if (!lookaheadcalc)
-        throw new cRuntimeError("Class \"%s\" is not subclassed from cNMPLookahead", className);
-    obj.release();
+    lookaheadcalc = createOneChecked<cNMPLookahead>(className);
 }
 
 cNullMessageProtocol::~cNullMessageProtocol()
