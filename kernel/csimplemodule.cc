@@ -316,7 +316,9 @@ void cSimpleModule::cancelTimeout()
 
 // Gives control away until the next event of this module, with the timeout scheduled: the
 // message that arrived first (the timeout still pending), or null when the timeout fired.
-cMessage* cSimpleModule::arrivalBeforeTimeout()
+// Inline in each wait: the frames between activity() and the switch are the ones whose returns
+// are mispredicted once the coroutine is resumed (platform/fiber.h).
+inline __attribute__((always_inline)) cMessage* cSimpleModule::arrivalBeforeTimeout()
 {
     giveControlAway();
     cMessage* msg = simulation.msgQueue.getFirst();

@@ -330,6 +330,40 @@ cSimpleModule* cSimulation::selectNextModule()
     }
 }
 
+// Inline in doOneEvent: after the switch back, every return through a frame entered before it
+// is mispredicted (platform/fiber.h).
+inline __attribute__((always_inline)) void cSimulation::switchToCoroutine(cSimpleModule* mod)
+{
+    exception = nullptr;
+    cSimpleModule* caller = runningmodp;
+    runningmodp = mod;
+    cCoroutine::switchTo(mod->coroutine);
+    // Where its frames now end, for fetching them before the next switch to it.
+    setSwitchHint(mod, mod->coroutine->hint());
+    if (exception)
+        throwPendingException();
+    if (mod->stackOverflow()) {
+        // An overflowed coroutine comes back without switching back itself (and is never run
+        // again): the caller is running once more.
+        runningmodp = caller;
+        throwStackViolation(mod);
+    }
+}
+
+void cSimulation::transferTo(cSimpleModule* mod)
+{
+    if (!mod)
+        throw new cRuntimeError("transferTo(): attempt to transfer to NULL");
+    switchToCoroutine(mod);
+}
+
+void cSimulation::throwStackViolation(cSimpleModule* mod)
+{
+    throw new cRuntimeError("Stack violation in module (%s)%s: module stack too small? Try increasing it in "
+                            "the class' Module_Class_Members() or constructor",
+                            mod->className(), mod->fullPath().c_str());
+}
+
 void cSimulation::doOneEvent(cSimpleModule* mod)
 {
     // Events go only to simple modules that have not ended.
@@ -370,7 +404,7 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
             }
             if (mod->usesActivity()) {
                 // The coroutine takes its message out of the event set itself.
-                transferTo(mod);
+                switchToCoroutine(mod);
             }
             else {
                 cMessage* msg = msgQueue.getFirst();
@@ -390,28 +424,6 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
 }
 
 //--- coroutines ---
-
-void cSimulation::transferTo(cSimpleModule* mod)
-{
-    if (!mod)
-        throw new cRuntimeError("transferTo(): attempt to transfer to NULL");
-    exception = nullptr;
-    cSimpleModule* caller = runningmodp;
-    runningmodp = mod;
-    cCoroutine::switchTo(mod->coroutine);
-    // Where its frames now end, for fetching them before the next switch to it.
-    setSwitchHint(mod, mod->coroutine->hint());
-    if (exception)
-        throwPendingException();
-    if (mod->stackOverflow()) {
-        // An overflowed coroutine comes back without switching back itself (and is never run
-        // again): the caller is running once more.
-        runningmodp = caller;
-        throw new cRuntimeError("Stack violation in module (%s)%s: module stack too small? Try increasing it in "
-                                "the class' Module_Class_Members() or constructor",
-                                mod->className(), mod->fullPath().c_str());
-    }
-}
 
 void cSimulation::throwPendingException()
 {

@@ -61,6 +61,9 @@ class cSimulation : public cObject {
     cSimpleModule* runnableModule(int id) const;
     void writeModuleTree(std::ostream& os, cModule* mod, int indent) const;
     [[noreturn]] void throwPendingException();
+    [[noreturn]] void throwStackViolation(cSimpleModule* mod);
+    // transferTo without its argument check, inline in the event loop.
+    void switchToCoroutine(cSimpleModule* mod);
 
 public:
     // Scheduled messages, ordered by arrival time, priority and insertion order.

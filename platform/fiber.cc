@@ -21,43 +21,26 @@
 
 namespace fctx = boost::context::detail;
 
+using zrx_fiberimpl::current;
+using zrx_fiberimpl::ExceptionGlobals;
+using zrx_fiberimpl::resumer;
+
 namespace {
-
-// The thread's exception-handling state as the C++ ABI lays it out: the chain of exceptions
-// whose handlers are active and the number of exceptions in flight.
-struct ExceptionGlobals {
-    void* caughtExceptions;
-    unsigned int uncaughtExceptions;
-};
-
-// Asked once per thread: the lookup is a call into the runtime library, and a switch needs it.
-ExceptionGlobals* threadExceptionGlobals()
-{
-    static thread_local ExceptionGlobals* const globals = reinterpret_cast<ExceptionGlobals*>(abi::__cxa_get_globals());
-    return globals;
-}
-
+zrx_Fiber mainFiber;
 } // namespace
 
-struct alignas(64) zrx_Fiber {
-    fctx::fcontext_t context = nullptr; // where the fiber continues when switched to
-    zrx_FiberStack stack;
-    zrx_FiberFunction function = nullptr;
-    void* argument = nullptr;
-    bool finished = false;
-    // Ran into its guard region, or was found over the end of its stack: never resumed again.
-    mutable bool overflowed = false;
-    ExceptionGlobals exceptions = {nullptr, 0}; // the thread's state while this fiber is suspended
-    const void* stackBottom = nullptr;          // stack bounds as the sanitizer is told them
-    size_t stackBytes = 0;
-};
+__thread ExceptionGlobals* zrx_fiberimpl::threadExceptions = nullptr;
+zrx_Fiber* zrx_fiberimpl::current = &mainFiber;
+zrx_Fiber* zrx_fiberimpl::resumer = &mainFiber;
+
+ExceptionGlobals* zrx_fiberimpl::lookUpThreadExceptions()
+{
+    threadExceptions = reinterpret_cast<ExceptionGlobals*>(abi::__cxa_get_globals());
+    return threadExceptions;
+}
 
 namespace {
 
-zrx_Fiber mainFiber;
-zrx_Fiber* current = &mainFiber;
-// The fiber that switched to the executing one: where an overflowed fiber's switch comes back.
-zrx_Fiber* resumer = &mainFiber;
 zrx_FiberEscapeHandler escapeHandler = nullptr;
 
 [[noreturn]] void fatal(const char* text, const std::string& detail = std::string())
@@ -109,7 +92,9 @@ void arrive(fctx::transfer_t from, void* fakeStack)
 // never runs again.
 void jump(zrx_Fiber* from, zrx_Fiber* to, void** fakeStackSave)
 {
-    ExceptionGlobals* globals = threadExceptionGlobals();
+    ExceptionGlobals* globals = zrx_fiberimpl::threadExceptions;
+    if (!globals)
+        globals = zrx_fiberimpl::lookUpThreadExceptions();
     from->exceptions = *globals;
     *globals = to->exceptions;
     current = to;
@@ -163,7 +148,9 @@ void endPendingHandlers(zrx_Fiber* fiber)
 {
     if (!fiber->exceptions.caughtExceptions)
         return;
-    ExceptionGlobals* globals = threadExceptionGlobals();
+    ExceptionGlobals* globals = zrx_fiberimpl::threadExceptions;
+    if (!globals)
+        globals = zrx_fiberimpl::lookUpThreadExceptions();
     ExceptionGlobals saved = *globals;
     *globals = fiber->exceptions;
     while (globals->caughtExceptions)
@@ -332,24 +319,21 @@ void zrx_fiberDelete(zrx_Fiber* fiber)
     zrx_fiberStackFree(&stack, lowestInUse);
 }
 
-void zrx_fiberSwitch(zrx_Fiber* to)
+void zrx_fiberimpl::refuseSwitch(const zrx_Fiber* to)
 {
-    zrx_Fiber* from = current;
-    if (!to || to == from)
-        return;
-    if (__builtin_expect(to->finished || to->overflowed, false)) {
-        // What lies on an overflowed stack cannot be trusted: the switch back comes at once, and
-        // the caller's check after it tells the overflow again.
-        if (to->finished)
-            fatal("switch to a fiber whose function has ended");
-        return;
-    }
-    // The overflow check after the switch back reads the line under a stack without guard.
-    if (to->stack.limit && !to->stack.guarded)
-        __builtin_prefetch(to->stack.limit - 64);
+    // What lies on an overflowed stack cannot be trusted: the switch back comes at once, and the
+    // caller's check after it tells the overflow again.
+    if (to->finished)
+        fatal("switch to a fiber whose function has ended");
+}
+
+#if ZRX_SANITIZE
+void zrx_fiberimpl::sanitizedJump(zrx_Fiber* from, zrx_Fiber* to)
+{
     void* fakeStack = nullptr;
     jump(from, to, &fakeStack);
 }
+#endif
 
 const void* zrx_fiberSuspendedAt(const zrx_Fiber* fiber)
 {

@@ -25,6 +25,7 @@
 #ifndef ZRX_PLATFORM_FIBER_H
 #define ZRX_PLATFORM_FIBER_H
 
+#include <boost/context/detail/fcontext.hpp>
 #include <cstddef>
 #include <exception>
 
@@ -53,11 +54,12 @@ void zrx_fiberDelete(zrx_Fiber* fiber);
 
 // Suspends the executing fiber and resumes the given one; returns when some fiber switches
 // back. Switching to the executing fiber, to null or to a fiber whose stack has overflowed
-// does nothing; to a finished fiber ends the process.
-void zrx_fiberSwitch(zrx_Fiber* to);
+// does nothing; to a finished fiber ends the process. Inline (below).
+inline void zrx_fiberSwitch(zrx_Fiber* to);
 
 // Starts fetching what a switch to the fiber reads first, without reading anything: the
-// fiber's record lies on top of its stack (at the fiber's address, two cache lines), and the
+// fiber's record lies on top of its stack (at the fiber's address; a switch reads its first
+// line), and the
 // frames of a fiber suspended in a wait lie below it, from where it was suspended
 // (zrx_fiberSuspendedAt, when the caller keeps it; null: the few lines under the record) up to
 // the record. For a caller that knows which fiber runs next; nothing for null.
@@ -68,7 +70,6 @@ __attribute__((always_inline)) inline void zrx_fiberPrefetch(const zrx_Fiber* fi
     if (!record)
         return;
     __builtin_prefetch(record);
-    __builtin_prefetch(record + 64);
     const char* from = static_cast<const char*>(suspendedAt);
     if (!from || from >= record || record - from > 64 * ZRX_FIBER_PREFETCH_LINES)
         from = record - 64 * 4;
@@ -94,5 +95,79 @@ bool zrx_fiberOverflowed(const zrx_Fiber* fiber);
 // Installs the handler for exceptions that escape a fiber's function (null: report and end
 // the process); returns the previous one.
 zrx_FiberEscapeHandler zrx_fiberSetEscapeHandler(zrx_FiberEscapeHandler handler);
+
+// --- the switch, inline
+//
+// After a switch, every return through a frame that was entered before it is mispredicted: the
+// processor's return predictor holds the calls of the fiber that switched away. The switch is
+// therefore inlined into its caller, so that only the caller's own frames come back that way.
+
+namespace zrx_fiberimpl {
+
+// The thread's exception-handling state as the C++ ABI lays it out: the chain of exceptions
+// whose handlers are active and the number of exceptions in flight.
+struct ExceptionGlobals {
+    void* caughtExceptions;
+    unsigned int uncaughtExceptions;
+};
+
+// The executing thread's state, looked up on the thread's first switch (a call into the runtime
+// library); __thread, unlike thread_local, needs no initialisation check on every use.
+extern __thread ExceptionGlobals* threadExceptions;
+ExceptionGlobals* lookUpThreadExceptions();
+
+extern zrx_Fiber* current;
+// The fiber that switched to the executing one: where an overflowed fiber's switch comes back.
+extern zrx_Fiber* resumer;
+
+// A switch to a finished or overflowed fiber: ends the process for a finished one.
+void refuseSwitch(const zrx_Fiber* to);
+// The switch as the sanitizer build makes it, announcing the change of stacks.
+void sanitizedJump(zrx_Fiber* from, zrx_Fiber* to);
+
+} // namespace zrx_fiberimpl
+
+// The first line holds what a switch and the overflow check after it read.
+struct alignas(64) zrx_Fiber {
+    boost::context::detail::fcontext_t context = nullptr;      // where the fiber continues when switched to
+    zrx_fiberimpl::ExceptionGlobals exceptions = {nullptr, 0}; // the thread's state while suspended
+    bool finished = false;
+    // Ran into its guard region, or was found over the end of its stack: never resumed again.
+    mutable bool overflowed = false;
+    zrx_FiberStack stack;
+    zrx_FiberFunction function = nullptr;
+    void* argument = nullptr;
+    const void* stackBottom = nullptr; // stack bounds as the sanitizer is told them
+    size_t stackBytes = 0;
+};
+
+inline void zrx_fiberSwitch(zrx_Fiber* to)
+{
+    using namespace zrx_fiberimpl;
+    zrx_Fiber* from = current;
+    if (!to || to == from)
+        return;
+    if (__builtin_expect(to->finished || to->overflowed, false)) {
+        refuseSwitch(to);
+        return;
+    }
+    // The overflow check after the switch back reads the line under a stack without guard.
+    if (to->stack.limit && !to->stack.guarded)
+        __builtin_prefetch(to->stack.limit - 64);
+#if ZRX_SANITIZE
+    sanitizedJump(from, to);
+#else
+    ExceptionGlobals* globals = threadExceptions;
+    if (__builtin_expect(!globals, false))
+        globals = lookUpThreadExceptions();
+    from->exceptions = *globals;
+    *globals = to->exceptions;
+    current = to;
+    resumer = from;
+    boost::context::detail::transfer_t back = boost::context::detail::jump_fcontext(to->context, from);
+    // Where the fiber that switched here stopped.
+    static_cast<zrx_Fiber*>(back.data)->context = back.fctx;
+#endif
+}
 
 #endif

@@ -35,12 +35,13 @@
 #include <cstddef>
 
 struct zrx_FiberStack {
+    // First the two fields that the check after every switch reads.
+    char* limit = nullptr;   // lowest usable byte, directly above the guard or gap
+    bool guarded = false;    // faults on overflow; otherwise checked by zrx_fiberStackOverflowed
     char* base = nullptr;    // lowest byte of the reserved region: the guard region or the gap
     size_t reservedSize = 0; // guard or gap plus usable bytes
-    char* limit = nullptr;   // lowest usable byte, directly above the guard or gap
     size_t usableSize = 0;   // bytes from limit up to the top of the stack
     char* start = nullptr;   // where the first frame goes: a little below the top
-    bool guarded = false;    // faults on overflow; otherwise checked by zrx_fiberStackOverflowed
     char* top() const { return limit + usableSize; }
 };
 
