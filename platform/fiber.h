@@ -57,13 +57,14 @@ void zrx_fiberDelete(zrx_Fiber* fiber);
 // does nothing; to a finished fiber ends the process. Inline (below).
 inline void zrx_fiberSwitch(zrx_Fiber* to);
 
-// Starts fetching what a switch to the fiber reads first, without reading anything: the
-// fiber's record lies on top of its stack (at the fiber's address; a switch reads its first
-// line), and the
-// frames of a fiber suspended in a wait lie below it, from where it was suspended
-// (zrx_fiberSuspendedAt, when the caller keeps it; null: the few lines under the record) up to
-// the record. For a caller that knows which fiber runs next; nothing for null.
-constexpr int ZRX_FIBER_PREFETCH_LINES = 48; // lines fetched at most from the suspension point up
+// Starts fetching what a switch to the fiber reads first, without reading anything: the first
+// line of the fiber's record, on top of its stack, and the frames that the resumed fiber returns
+// through first, a few lines from where it was suspended (zrx_fiberSuspendedAt, when the caller
+// keeps it; null: just under the record, where a fiber that never ran starts) up. The frames
+// above are left alone: a fiber that waits in a loop does not return into them, and each line
+// fetched in vain delays the rest. For a caller that knows which fiber runs next; nothing for
+// null. (Fetching never faults, so a stale suspension point costs nothing but the fetch.)
+constexpr int ZRX_FIBER_PREFETCH_LINES = 4;
 __attribute__((always_inline)) inline void zrx_fiberPrefetch(const zrx_Fiber* fiber, const void* suspendedAt = nullptr)
 {
     const char* record = reinterpret_cast<const char*>(fiber);
@@ -71,10 +72,10 @@ __attribute__((always_inline)) inline void zrx_fiberPrefetch(const zrx_Fiber* fi
         return;
     __builtin_prefetch(record);
     const char* from = static_cast<const char*>(suspendedAt);
-    if (!from || from >= record || record - from > 64 * ZRX_FIBER_PREFETCH_LINES)
-        from = record - 64 * 4;
-    for (const char* line = record - 64; line >= from - 63; line -= 64)
-        __builtin_prefetch(line);
+    if (!from || from >= record || record - from < 64 * ZRX_FIBER_PREFETCH_LINES)
+        from = record - 64 * ZRX_FIBER_PREFETCH_LINES;
+    for (int i = 0; i < ZRX_FIBER_PREFETCH_LINES; i++)
+        __builtin_prefetch(from + 64 * i);
 }
 
 // Where the suspended fiber's frames end: its stack pointer when it last switched away (for
