@@ -42,10 +42,11 @@ public:
 
     // Where a switch to a coroutine and the check after it read first: the coroutine object, its
     // fiber, whose record lies on top of the stack, and the frames just above where the fiber
-    // was last suspended (platform/fiber.h). An event loop that keeps these by module (and renews them after
-    // each switch back) can fetch them ahead for the coroutines that run next without reading
-    // anything else on the way; everything null for no coroutine. (GCC drops a call to a function
-    // that only prefetches unless it is inlined at once, hence always_inline.)
+    // was last suspended (platform/fiber.h). An event loop that keeps these by module (and
+    // renews them after each switch back) can fetch them ahead for the coroutines that run next
+    // without reading anything else on the way; everything null for no coroutine. (GCC drops a
+    // call to a function that only prefetches unless it is inlined at once, hence
+    // always_inline.)
     struct alignas(32) Hint {
         const cCoroutine* coroutine = nullptr;
         const zrx_Fiber* fiber = nullptr;

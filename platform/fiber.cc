@@ -7,6 +7,7 @@
 #include <ucontext.h>
 
 #include <boost/context/detail/fcontext.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,10 @@ namespace fctx = boost::context::detail;
 using zrx_fiberimpl::current;
 using zrx_fiberimpl::ExceptionGlobals;
 using zrx_fiberimpl::resumer;
+
+// A switch reads one line of the record: the fields it needs come first.
+static_assert(offsetof(zrx_Fiber, stack) + offsetof(zrx_FiberStack, base) + sizeof(char*) <= 64,
+              "the fields a switch reads must lie in the record's first line");
 
 namespace {
 zrx_Fiber mainFiber;
