@@ -25,14 +25,6 @@ namespace {
 const std::string examples = ZRX_EXAMPLES_DIR;
 const std::string headless = std::string("-l '") + ZRX_HEADLESS_UI_LIB + "' -u Headless";
 
-std::string readFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool exists(const std::string& name)
 {
     return std::ifstream(name).good();

@@ -11,6 +11,7 @@
 #include "parallel/cfilecommbuffer.h"
 #include "parsimtesthelpers.h"
 #include "platform/zrxfiles.h"
+#include "runcommand.h"
 #include "testutil.h"
 
 namespace {
@@ -19,12 +20,6 @@ bool exists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void writeFile(const std::string& path, const std::string& text)

@@ -19,25 +19,13 @@
 #include <vector>
 
 #include "parsimtesthelpers.h"
+#include "runcommand.h"
 
 namespace {
 
 const double TIME_LIMIT = 10;
 const double LINK_DELAY = 1;
 const int NUM_NODES = 8;
-
-struct RunResult {
-    int status = -1;
-    std::string output; // run.sh's own output, then every process's
-};
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // One vector record: module, vector name, time and value, as written.
 struct Record {
@@ -134,16 +122,8 @@ protected:
         std::string command = "PARSIMRING_TIMEOUT=60 bash '" ZRX_PARSIMRING_DIR "/run.sh' " + options + " -d '" +
                               rundir + "' -e '" ZRX_ZORVANE_EXE "' -i '" + extraIni +
                               "' -- -l '" ZRX_HEADLESS_UI_LIB "' -u Headless 2>&1";
-        RunResult result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
-            result.output.append(buf, n);
-        int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // run.sh's own output, then every process's.
+        RunResult result = runCommand(command);
         for (int p = 0; std::filesystem::exists(rundir + "/proc" + std::to_string(p) + ".out"); p++)
             result.output +=
                 "--- process " + std::to_string(p) + ":\n" + readFile(rundir + "/proc" + std::to_string(p) + ".out");
