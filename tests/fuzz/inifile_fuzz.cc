@@ -17,17 +17,9 @@
 
 namespace {
 
-void writeFile(const char* name, const void* data, size_t size)
+void writeText(const char* name, const char* text)
 {
-    FILE* f = fopen(name, "wb");
-    if (!f || fwrite(data, 1, size, f) != size)
-        abort();
-    fclose(f);
-}
-
-void writeFile(const char* name, const char* text)
-{
-    writeFile(name, text, strlen(text));
+    zrx_fuzzWriteFile(name, text, strlen(text));
 }
 
 // Whether an include line names something outside the scratch directory.
@@ -63,9 +55,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(scratch) || chdir(scratch) != 0)
         abort();
     atexit(removeScratch);
-    writeFile("a.ini", "[General]\nnetwork=net\ninclude b.ini\n**.p = 1\n");
-    writeFile("b.ini", "[Run 1]\nnet.*.q = \"x\"\ninclude a.ini\n");
-    writeFile("c.ini", "x=1\n#% old-wildcards\n*.y=2\n");
+    writeText("a.ini", "[General]\nnetwork=net\ninclude b.ini\n**.p = 1\n");
+    writeText("b.ini", "[Run 1]\nnet.*.q = \"x\"\ninclude a.ini\n");
+    writeText("c.ini", "x=1\n#% old-wildcards\n*.y=2\n");
     return 0;
 }
 
@@ -74,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string input((const char*)data, size);
     if (includesOutside(input))
         return 0;
-    writeFile("fuzz.ini", data, size);
+    zrx_fuzzWriteFile("fuzz.ini", data, size);
     cIniFile ini;
     try {
         ini.readFile("fuzz.ini");

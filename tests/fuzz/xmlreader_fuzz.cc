@@ -28,14 +28,6 @@
 
 namespace {
 
-void writeFile(const char* name, const void* data, size_t size)
-{
-    FILE* f = fopen(name, "wb");
-    if (!f || fwrite(data, 1, size, f) != size)
-        abort();
-    fclose(f);
-}
-
 char scratch[] = "/tmp/zrxfuzzXXXXXX";
 const char* const scratchFiles[] = {"doc.dtd", "part.ent", "fuzz.xml"};
 
@@ -128,15 +120,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                        "<!ATTLIST host name CDATA #REQUIRED kind (a|b) \"a\">\n"
                        "<!ELEMENT router EMPTY>\n"
                        "<!ENTITY greeting \"hello\">\n";
-    writeFile("doc.dtd", dtd, sizeof(dtd) - 1);
+    zrx_fuzzWriteFile("doc.dtd", dtd, sizeof(dtd) - 1);
     const char part[] = "<host name=\"from-entity\">text</host>";
-    writeFile("part.ent", part, sizeof(part) - 1);
+    zrx_fuzzWriteFile("part.ent", part, sizeof(part) - 1);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    writeFile("fuzz.xml", data, size);
+    zrx_fuzzWriteFile("fuzz.xml", data, size);
     try {
         readAsDocument();
         readAsNed();
