@@ -159,8 +159,10 @@ void cSimulation::deregisterModule(cModule* mod)
 void cSimulation::setSwitchHint(const cModule* mod, const cCoroutine::Hint& hint)
 {
     int id = mod->id();
-    if (id >= 0 && id < size && vect[id] == mod)
+    if (id >= 0 && id < size && vect[id] == mod) {
         switchhints[id] = hint;
+        hascoroutines |= hint.coroutine != nullptr;
+    }
 }
 
 void cSimulation::setSystemModule(cModule* mod)
@@ -281,6 +283,7 @@ void cSimulation::deleteNetwork()
     vect = nullptr;
     delete[] switchhints;
     switchhints = nullptr;
+    hascoroutines = false;
     size = 0;
     lastid = 0;
     networktype = nullptr;
@@ -378,12 +381,13 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
             // their entries in the module table and beside it. The entries for the event after
             // next (held by one of the first message's grandchildren, or by the child that does
             // not run next) are fetched now, so that reading them during the next event waits for
-            // nothing.
+            // nothing. A network without activity() modules has no use for the hint table.
             for (int i = 3; i <= 6; i++) {
                 int id = msgQueue.peekModuleId(i);
                 if (id >= 0 && id < size) {
                     __builtin_prefetch(&vect[id]);
-                    __builtin_prefetch(&switchhints[id]);
+                    if (hascoroutines)
+                        __builtin_prefetch(&switchhints[id]);
                 }
             }
             // The next event is most likely one of the first message's children: fetching both
@@ -395,6 +399,8 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
                 int id = msgQueue.peekModuleId(i);
                 if (cModule* next = module(id)) {
                     __builtin_prefetch(&next->state);
+                    if (!hascoroutines)
+                        continue;
                     const cCoroutine::Hint& hint = switchhints[id];
                     if (hint.coroutine) {
                         __builtin_prefetch(&static_cast<cSimpleModule*>(next)->coroutine);

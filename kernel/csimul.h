@@ -43,6 +43,7 @@ class cSimulation : public cObject {
     // for modules without one), so that the event loop can fetch it ahead without a detour
     // through the module.
     cCoroutine::Hint* switchhints = nullptr;
+    bool hascoroutines = false; // whether any hint was set: without, the loop leaves the table alone
     int lastid = 0;
     cModule* systemmodp = nullptr;
     cSimpleModule* runningmodp = nullptr;
