@@ -41,18 +41,24 @@ public:
     static void switchToMain() { zrx_fiberSwitch(lpMainFiber); }
 
     // Where a switch to a coroutine and the check after it read first: the coroutine object, its
-    // fiber, whose record lies on top of the stack, and the frames just above where the fiber
-    // was last suspended (platform/fiber.h). An event loop that keeps these by module (and
-    // renews them after each switch back) can fetch them ahead for the coroutines that run next
-    // without reading anything else on the way; everything null for no coroutine. (GCC drops a
-    // call to a function that only prefetches unless it is inlined at once, hence
+    // fiber, whose record lies on top of the stack, the frames just above where the fiber was
+    // last suspended (platform/fiber.h), and for a stack without a guard the gap below it that
+    // the overflow check reads (platform/fiberstack.h). An event loop that keeps these by module
+    // (and renews them after each switch back) can fetch them ahead for the coroutines that run
+    // next without reading anything else on the way; everything null for no coroutine. (GCC
+    // drops a call to a function that only prefetches unless it is inlined at once, hence
     // always_inline.)
     struct alignas(32) Hint {
         const cCoroutine* coroutine = nullptr;
         const zrx_Fiber* fiber = nullptr;
         const void* frames = nullptr;
+        const char* checkedGap = nullptr;
     };
-    Hint hint() const { return fiber ? Hint{this, fiber, zrx_fiberSuspendedAt(fiber)} : Hint(); }
+    Hint hint() const
+    {
+        return fiber ? Hint{this, fiber, zrx_fiberSuspendedAt(fiber), zrx_fiberStackCheckedGap(*zrx_fiberStack(fiber))}
+                     : Hint();
+    }
 
     __attribute__((always_inline)) static void prefetch(const Hint& hint)
     {
@@ -60,6 +66,7 @@ public:
             return;
         __builtin_prefetch(hint.coroutine);
         zrx_fiberPrefetch(hint.fiber, hint.frames);
+        zrx_fiberStackPrefetchCheck(hint.checkedGap);
     }
 
     cCoroutine() = default;

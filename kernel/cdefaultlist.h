@@ -43,6 +43,9 @@ public:
     void takeAllObjectsFrom(cDefaultList& other);
 
     int defaultListItems() const { return count; }
+    // Where the next object taken will be kept, for a caller that fetches it ahead (nothing is
+    // read there).
+    const void* nextSlot() const { return vect + count; }
     cObject* defaultListGet(int k) const { return k >= 0 && k < count ? vect[k] : nullptr; }
     bool defaultListContains(cObject* obj) const { return obj && obj->owner() == this; }
 

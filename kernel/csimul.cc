@@ -305,6 +305,17 @@ public:
     GlobalContextOnExit& operator=(const GlobalContextOnExit&) = delete;
 };
 
+// Starts fetching every cache line of [from, to) without reading anything (fetching never
+// faults). Inlined at once: GCC drops a call to a function that does nothing else.
+__attribute__((always_inline)) inline void prefetchRange(const void* from, const void* to)
+{
+    const char* p = static_cast<const char*>(from);
+    const char* end = static_cast<const char*>(to);
+    for (; p < end; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(end - 1); // the last line, when the range does not start on a line
+}
+
 } // namespace
 
 cSimpleModule* cSimulation::runnableModule(int id) const
@@ -377,35 +388,43 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
         setContextModule(mod);
         setContextType(CTX_EVENT);
         try {
-            // In a large model the modules of the coming events are out of cache, and so are
-            // their entries in the module table and beside it. The entries for the event after
-            // next (held by one of the first message's grandchildren, or by the child that does
-            // not run next) are fetched now, so that reading them during the next event waits for
-            // nothing. A network without activity() modules has no use for the hint table.
+            // In a large model what the coming events read is out of cache: the modules'
+            // entries in the module table, the modules, their messages, the slots of the
+            // modules' lists of owned objects that the messages pass through, and for an
+            // activity() module what the switch to its coroutine reads. It is fetched in stages,
+            // each reading only what the one before fetched an event earlier, by position in
+            // the heap below the first message: the table entries for its great-grandchildren,
+            // the modules (the start of the object, up to the id, is what an event reads) and
+            // switch hints for its grandchildren, and the rest for its children, of which the
+            // next event most likely is one. A network without activity() modules has no use
+            // for the hint table.
+            for (int i = 7; i <= 14; i++) {
+                int id = msgQueue.peekModuleId(i);
+                if (id >= 0 && id < size)
+                    __builtin_prefetch(&vect[id]);
+            }
             for (int i = 3; i <= 6; i++) {
                 int id = msgQueue.peekModuleId(i);
-                if (id >= 0 && id < size) {
-                    __builtin_prefetch(&vect[id]);
+                if (cModule* later = module(id)) {
+                    prefetchRange(later, &later->mod_id + 1);
                     if (hascoroutines)
                         __builtin_prefetch(&switchhints[id]);
                 }
             }
-            // The next event is most likely one of the first message's children: fetching both
-            // modules now overlaps the miss with this event. For an activity() module that
-            // includes what the switch to its coroutine reads, found beside the module table
-            // (reading the module itself would wait for the very miss). (GCC drops a call to a
-            // helper doing only this unless it is inlined at once.)
             for (int i = 1; i <= 2; i++) {
                 int id = msgQueue.peekModuleId(i);
-                if (cModule* next = module(id)) {
-                    __builtin_prefetch(&next->state);
-                    if (!hascoroutines)
-                        continue;
-                    const cCoroutine::Hint& hint = switchhints[id];
-                    if (hint.coroutine) {
-                        __builtin_prefetch(&static_cast<cSimpleModule*>(next)->coroutine);
-                        cCoroutine::prefetch(hint);
-                    }
+                cModule* next = module(id);
+                if (!next)
+                    continue;
+                const cMessage* msg = msgQueue.peek(i);
+                prefetchRange(msg, msg + 1);
+                __builtin_prefetch(next->nextSlot());
+                if (!hascoroutines)
+                    continue;
+                const cCoroutine::Hint& hint = switchhints[id];
+                if (hint.coroutine) {
+                    __builtin_prefetch(&static_cast<cSimpleModule*>(next)->coroutine);
+                    cCoroutine::prefetch(hint);
                 }
             }
             if (mod->usesActivity()) {

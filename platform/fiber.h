@@ -152,9 +152,8 @@ inline void zrx_fiberSwitch(zrx_Fiber* to)
         refuseSwitch(to);
         return;
     }
-    // The overflow check after the switch back reads the line under a stack without guard.
-    if (to->stack.limit && !to->stack.guarded)
-        __builtin_prefetch(to->stack.limit - 64);
+    // The overflow check after the switch back reads the gap under a stack without guard.
+    zrx_fiberStackPrefetchCheck(zrx_fiberStackCheckedGap(to->stack));
 #if ZRX_SANITIZE
     sanitizedJump(from, to);
 #else

@@ -44,11 +44,9 @@ constexpr size_t LINE = 64;
 // fiber's record.
 constexpr size_t HOT_FRAMES = 2560;
 
-// Words of the gap that the overflow check reads: the whole line under the stack, where a
-// call chain that runs off the stack writes first, and one word in every further 2 KiB (each is
-// a cache line more to read on every switch).
-constexpr size_t GAP_LINE_WORDS = LINE / sizeof(uint64_t);
-constexpr size_t GAP_STRIDE_WORDS = 2048 / sizeof(uint64_t);
+// Words of the gap that the overflow check reads (fiberstack.h).
+constexpr size_t GAP_LINE_WORDS = ZRX_FIBER_GAP_LINE / sizeof(uint64_t);
+constexpr size_t GAP_STRIDE_WORDS = ZRX_FIBER_GAP_STRIDE / sizeof(uint64_t);
 
 // The system's limit on mappings per process; the default when it cannot be read.
 size_t mappingLimit()
@@ -236,6 +234,8 @@ size_t zrx_fiberStackGapSize()
     return pageSize();
 }
 
+const size_t zrx_fiberstackimpl::gapBytes = zrx_fiberStackGapSize();
+
 size_t zrx_fiberStackUsableSize(size_t requestedSize)
 {
     if (requestedSize > SIZE_MAX / SANITIZER_STACK_FACTOR)
@@ -332,9 +332,10 @@ bool zrx_fiberStackOverflowed(const zrx_FiberStack& stack, const void* suspended
 {
     if (suspendedAt && static_cast<const char*>(suspendedAt) < stack.limit)
         return true;
-    if (stack.guarded || !stack.base)
+    const char* checkedGap = zrx_fiberStackCheckedGap(stack);
+    if (!checkedGap)
         return false;
-    const volatile uint64_t* gapTop = reinterpret_cast<const uint64_t*>(stack.limit);
+    const volatile uint64_t* gapTop = reinterpret_cast<const uint64_t*>(checkedGap);
     uint64_t written = 0;
     for (size_t i = 1; i <= GAP_LINE_WORDS; i++)
         written |= gapTop[-static_cast<ptrdiff_t>(i)];

@@ -86,6 +86,36 @@ void zrx_fiberStackReleaseFreed();
 // for stacks without a guard, from the gap below. Cheap enough for every switch.
 bool zrx_fiberStackOverflowed(const zrx_FiberStack& stack, const void* suspendedAt);
 
+// What that check reads of the gap: the whole line under the stack, where a call chain that
+// runs off the stack writes first, and one word in every further ZRX_FIBER_GAP_STRIDE bytes
+// down to the bottom of the gap (each is a cache line more to read on every switch).
+constexpr size_t ZRX_FIBER_GAP_LINE = 64;
+constexpr size_t ZRX_FIBER_GAP_STRIDE = 2048;
+
+// The top of the gap that the check reads: the limit of a stack without a guard; null for a
+// guarded or empty stack, which the check does not read below.
+inline const char* zrx_fiberStackCheckedGap(const zrx_FiberStack& stack)
+{
+    return stack.guarded || !stack.base ? nullptr : stack.limit;
+}
+
+namespace zrx_fiberstackimpl {
+extern const size_t gapBytes; // zrx_fiberStackGapSize(), for the inline fetch below
+}
+
+// Starts fetching, without reading anything, the lines of the gap that the check reads, given
+// the top of the gap (zrx_fiberStackCheckedGap; nothing for null): for a caller that keeps it
+// and knows that a check of the stack is coming. The gap lies a whole stack below the frames,
+// so its lines and its page are cold whenever the frames are. (Fetching never faults.)
+__attribute__((always_inline)) inline void zrx_fiberStackPrefetchCheck(const char* gapTop)
+{
+    if (!gapTop)
+        return;
+    __builtin_prefetch(gapTop - ZRX_FIBER_GAP_LINE);
+    for (size_t below = ZRX_FIBER_GAP_STRIDE; below <= zrx_fiberstackimpl::gapBytes; below += ZRX_FIBER_GAP_STRIDE)
+        __builtin_prefetch(gapTop - below);
+}
+
 // The most bytes below start that have been used: the distance from start down to the lowest
 // non-zero word of the stack (memory starts zeroed, and used frames rarely leave only zeros).
 size_t zrx_fiberStackUsage(const zrx_FiberStack& stack);
