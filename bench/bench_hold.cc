@@ -328,9 +328,11 @@ void report(int modules)
     printf("  memory: %zu bytes resident per idle activity() module (%zu of them heap, message excluded)\n",
            activityResident, activityModuleBytes);
     size_t usable = zrx_fiberStackUsableSize(ACTIVITY_STACK);
-    printf("  stacks: %zu guarded, %zu KiB reserved each (%zu KiB guard), the rest %zu KiB each (%zu KiB gap)\n",
+    printf("  stacks: %zu guarded by a mapping, %zu KiB reserved each (%zu KiB guard), the rest %zu KiB each in arenas "
+           "(%zu KiB %s)\n",
            std::min<size_t>(modules, zrx_fiberStackGuardBudget()), (usable + zrx_fiberStackGuardSize()) / 1024,
-           zrx_fiberStackGuardSize() / 1024, (usable + zrx_fiberStackGapSize()) / 1024, zrx_fiberStackGapSize() / 1024);
+           zrx_fiberStackGuardSize() / 1024, (usable + zrx_fiberStackGapSize()) / 1024, zrx_fiberStackGapSize() / 1024,
+           zrx_fiberStackArenaGuards() ? "guard" : "checked gap");
 }
 
 } // namespace

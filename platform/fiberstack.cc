@@ -68,6 +68,28 @@ size_t defaultGuardBudget()
     return limit > keep ? (limit - keep) / 2 : 0;
 }
 
+#ifndef MADV_GUARD_INSTALL
+#define MADV_GUARD_INSTALL 102
+#endif
+
+// Whether the system installs guard regions inside a mapping, tried once on a mapping of its own.
+bool systemInstallsGuards()
+{
+    static const bool installs = [] {
+        size_t page = pageSize();
+        void* probe =
+            mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (probe == MAP_FAILED)
+            return false;
+        bool done = madvise(probe, page, MADV_GUARD_INSTALL) == 0;
+        munmap(probe, 2 * page);
+        return done;
+    }();
+    return installs;
+}
+
+int arenaGuards = -1; // unset: as the system allows
+
 const size_t BUDGET_UNSET = SIZE_MAX;
 size_t guardBudget = BUDGET_UNSET;
 size_t guardedInUse = 0;
@@ -76,6 +98,7 @@ unsigned staggerCounter = 0;
 // Arena slots of one size: the free ones, and the part of the newest arena not yet handed out.
 struct SlotClass {
     size_t slotSize;
+    bool guarded; // slots keep their guard regions when freed: they never go to the other kind
     std::vector<char*> freeSlots;
     char* next;
     char* end;
@@ -105,10 +128,10 @@ char* mapGuarded(size_t guard, size_t usable)
     return static_cast<char*>(memory);
 }
 
-void pushFreeSlot(char* slot, size_t slotSize)
+void pushFreeSlot(char* slot, size_t slotSize, bool guarded)
 {
     for (SlotClass& c : slotClasses()) {
-        if (c.slotSize != slotSize)
+        if (c.slotSize != slotSize || c.guarded != guarded)
             continue;
         try {
             c.freeSlots.push_back(slot);
@@ -123,7 +146,7 @@ void pushFreeSlot(char* slot, size_t slotSize)
 // Freed stacks are given back in batches: each unmapping or release of memory makes the system
 // flush address translations, which on a virtual machine costs far more than the call itself,
 // and stacks freed together (a network being deleted) mostly lie next to each other.
-enum ReleaseKind { GUARDED_MAPPING, PLAIN_MAPPING, ARENA_SLOT };
+enum ReleaseKind { GUARDED_MAPPING, PLAIN_MAPPING, ARENA_SLOT, GUARDED_SLOT };
 struct Released {
     char* base;
     size_t size;
@@ -141,12 +164,12 @@ void releaseRun(const Released* first, const Released* last)
 {
     char* end = last->base + last->size;
     size_t bytes = static_cast<size_t>(end - first->base);
-    if (first->kind == ARENA_SLOT) {
+    if (first->kind == ARENA_SLOT || first->kind == GUARDED_SLOT) {
         // Back to zero pages: the memory leaves the process, and the gap and the usage scan find
-        // zeros again.
+        // zeros again. Guard regions stay in place.
         madvise(first->base, bytes, MADV_DONTNEED);
         for (const Released* r = first; r <= last; r++)
-            pushFreeSlot(r->base, r->size);
+            pushFreeSlot(r->base, r->size, r->kind == GUARDED_SLOT);
         return;
     }
     munmap(first->base, bytes);
@@ -161,8 +184,8 @@ void releasePending()
     size_t i = 0;
     while (i < pending.size()) {
         size_t j = i;
-        bool slots = pending[i].kind == ARENA_SLOT;
-        while (j + 1 < pending.size() && (pending[j + 1].kind == ARENA_SLOT) == slots &&
+        ReleaseKind kind = pending[i].kind;
+        while (j + 1 < pending.size() && pending[j + 1].kind == kind &&
                pending[j + 1].base == pending[j].base + pending[j].size)
             j++;
         releaseRun(&pending[i], &pending[j]);
@@ -186,16 +209,16 @@ void release(char* base, size_t size, ReleaseKind kind)
         releasePending();
 }
 
-char* takeArenaSlot(size_t slotSize)
+char* takeArenaSlot(size_t slotSize, bool guarded)
 {
     std::vector<SlotClass>& classes = slotClasses();
     SlotClass* slots = nullptr;
     for (SlotClass& c : classes)
-        if (c.slotSize == slotSize)
+        if (c.slotSize == slotSize && c.guarded == guarded)
             slots = &c;
     if (!slots) {
         try {
-            classes.push_back(SlotClass{slotSize, {}, nullptr, nullptr});
+            classes.push_back(SlotClass{slotSize, guarded, {}, nullptr, nullptr});
         }
         catch (const std::bad_alloc&) {
             return nullptr;
@@ -256,6 +279,18 @@ size_t zrx_fiberStackGuardBudget()
     return guardBudget;
 }
 
+bool zrx_fiberStackArenaGuards()
+{
+    return arenaGuards < 0 ? systemInstallsGuards() : arenaGuards != 0;
+}
+
+bool zrx_fiberStackSetArenaGuards(bool on)
+{
+    bool previous = zrx_fiberStackArenaGuards();
+    arenaGuards = on && systemInstallsGuards();
+    return previous;
+}
+
 size_t zrx_fiberStackSetGuardBudget(size_t stacks)
 {
     size_t previous = zrx_fiberStackGuardBudget();
@@ -275,13 +310,25 @@ bool zrx_fiberStackAllocate(zrx_FiberStack* stack, size_t requestedSize)
         releasePending(); // freed guarded stacks still hold their mappings
     // Other mappings of the process may have used up the limit before the budget did.
     bool guarded = guardedInUse < zrx_fiberStackGuardBudget() && (base = mapGuarded(below, usable)) != nullptr;
+    bool inArena = false;
     if (guarded) {
         guardedInUse++;
     }
-    else {
+    else if (zrx_fiberStackArenaGuards() && zrx_fiberStackGapSize() + usable <= ARENA_SLOT_MAX) {
         below = zrx_fiberStackGapSize();
-        base = below + usable <= ARENA_SLOT_MAX ? takeArenaSlot(below + usable)
-                                                : static_cast<char*>(mapAnonymous(below + usable));
+        base = takeArenaSlot(below + usable, true);
+        // Installing again on a slot that had its guard is harmless; a slot refused its guard
+        // keeps its kind for a later try.
+        if (base && madvise(base, below, MADV_GUARD_INSTALL) != 0) {
+            release(base, below + usable, GUARDED_SLOT);
+            base = nullptr;
+        }
+        guarded = inArena = base != nullptr;
+    }
+    if (!guarded) {
+        below = zrx_fiberStackGapSize();
+        inArena = below + usable <= ARENA_SLOT_MAX;
+        base = inArena ? takeArenaSlot(below + usable, false) : static_cast<char*>(mapAnonymous(below + usable));
         if (!base)
             return false;
     }
@@ -291,6 +338,7 @@ bool zrx_fiberStackAllocate(zrx_FiberStack* stack, size_t requestedSize)
     stack->limit = base + below;
     stack->usableSize = usable;
     stack->guarded = guarded;
+    stack->inArena = inArena;
     // Consecutive stacks start at line offsets spread over the top page, far enough from its
     // bottom that the frames of a fiber suspended in a wait stay on that one page: each page a
     // switch touches is one more address translation to wait for.
@@ -315,9 +363,9 @@ void zrx_fiberStackFree(zrx_FiberStack* stack, const void* lowestInUse)
 #else
     (void)lowestInUse;
 #endif
-    ReleaseKind kind = stack->guarded                          ? GUARDED_MAPPING
-                       : stack->reservedSize <= ARENA_SLOT_MAX ? ARENA_SLOT
-                                                               : PLAIN_MAPPING;
+    ReleaseKind kind = !stack->inArena  ? (stack->guarded ? GUARDED_MAPPING : PLAIN_MAPPING)
+                       : stack->guarded ? GUARDED_SLOT
+                                        : ARENA_SLOT;
     release(stack->base, stack->reservedSize, kind);
     *stack = zrx_FiberStack();
 }

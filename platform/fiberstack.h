@@ -1,18 +1,25 @@
-// Stacks for fibers, in two kinds, because every guard region costs the process memory
-// mappings and a stock Linux kernel allows about 65,000 of them (vm.max_map_count):
+// Stacks for fibers, in three kinds, because every guard region made by protecting memory costs
+// the process memory mappings and a stock Linux kernel allows about 65,000 of them
+// (vm.max_map_count):
 //
-// - Guarded: a mapping of its own with an inaccessible guard region directly below the usable
-//   memory (stacks grow downwards), so running off the end faults at once, before anything
-//   outside the stack is touched; the fiber layer turns that fault into the fiber's overflow
-//   (platform/fiber.h). Protection limit: a single frame larger than the guard that writes
-//   nothing inside it could step over it; our code probes every page of a large frame. Two
-//   mappings each; handed out while the guard budget lasts: a quarter of the mapping limit (at
-//   least 4096 mappings) stays for the rest of the process, half of the remainder makes the
+// - Guarded by a mapping: a mapping of its own with an inaccessible guard region directly below
+//   the usable memory (stacks grow downwards), so running off the end faults at once, before
+//   anything outside the stack is touched; the fiber layer turns that fault into the fiber's
+//   overflow (platform/fiber.h). Protection limit: a single frame larger than the guard that
+//   writes nothing inside it could step over it; our code probes every page of a large frame.
+//   Two mappings each; handed out while the guard budget lasts: a quarter of the mapping limit
+//   (at least 4096 mappings) stays for the rest of the process, half of the remainder makes the
 //   budget (24,574 stacks at the default limit of 65,530).
-// - Sentinel-checked: beyond the budget, slots carved from large arenas (one mapping for many
-//   stacks). Below each stack lies a gap of one page that nothing uses and that stays zero;
-//   zrx_fiberStackOverflowed looks at words spread over that gap and at the stack pointer
-//   the fiber was suspended with. The kernel asks that after every switch, so an overflow is
+// - Guarded within an arena: beyond the budget, where the system can mark pages of a mapping
+//   as a guard without splitting it (MADV_GUARD_INSTALL, Linux 6.13 on), slots carved from large
+//   arenas (one mapping for many stacks) with a guard of one page below each stack. It faults
+//   like the guard of a mapping, and costs no memory and no check after a switch. Protection
+//   limit: a single frame larger than the page that writes nothing inside it lands on the top
+//   of the neighbouring stack unnoticed.
+// - Sentinel-checked: beyond the budget where the system cannot place such guards, arena slots
+//   with a gap of one page below each stack that nothing uses and that stays zero;
+//   zrx_fiberStackOverflowed looks at words spread over that gap and at the stack pointer the
+//   fiber was suspended with. The kernel asks that after every switch, so an overflow is
 //   reported before the simulation goes on. Protection limits: an overflow is caught once the
 //   fiber has left a non-zero word in the checked words of the gap or is suspended below its
 //   stack; data written past the gap lands on the top of the neighbouring stack before the
@@ -38,6 +45,7 @@ struct zrx_FiberStack {
     // First the two fields that the check after every switch reads.
     char* limit = nullptr;   // lowest usable byte, directly above the guard or gap
     bool guarded = false;    // faults on overflow; otherwise checked by zrx_fiberStackOverflowed
+    bool inArena = false;    // a slot of an arena (of either kind), not a mapping of its own
     char* base = nullptr;    // lowest byte of the reserved region: the guard region or the gap
     size_t reservedSize = 0; // guard or gap plus usable bytes
     size_t usableSize = 0;   // bytes from limit up to the top of the stack
@@ -54,7 +62,8 @@ constexpr size_t ZRX_FIBER_STACK_MIN = 16 * 1024;
 // large frame; our own code probes every page of a large frame (-fstack-clash-protection).
 size_t zrx_fiberStackGuardSize();
 
-// Size of the zero gap below a sentinel-checked stack.
+// Size of the zero gap below a sentinel-checked stack, and of the guard below a stack guarded
+// within an arena.
 size_t zrx_fiberStackGapSize();
 
 // Usable bytes allocated for a request: at least ZRX_FIBER_STACK_MIN rounded to whole pages,
@@ -67,6 +76,12 @@ size_t zrx_fiberStackUsableSize(size_t requestedSize);
 // previous budget; stacks already handed out keep their kind.
 size_t zrx_fiberStackGuardBudget();
 size_t zrx_fiberStackSetGuardBudget(size_t stacks);
+
+// Whether stacks beyond the guard budget are guarded within their arena: by default where the
+// system can place such guards. The setter (for tests) returns the previous setting; switching
+// on where the system cannot is ignored.
+bool zrx_fiberStackArenaGuards();
+bool zrx_fiberStackSetArenaGuards(bool on);
 
 // Reserves a stack for the request; false (and an empty record) when the system refuses.
 bool zrx_fiberStackAllocate(zrx_FiberStack* stack, size_t requestedSize);

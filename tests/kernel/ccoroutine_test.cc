@@ -258,17 +258,6 @@ TEST(cCoroutineDeathTest, FailedSetupLeavesNoFiberAndCanBeRetried)
 #endif
 }
 
-// Sets the number of guarded stacks for the lifetime of the object.
-class GuardBudget {
-    size_t previous;
-
-public:
-    explicit GuardBudget(size_t stacks) : previous(zrx_fiberStackSetGuardBudget(stacks)) {}
-    ~GuardBudget() { zrx_fiberStackSetGuardBudget(previous); }
-    GuardBudget(const GuardBudget&) = delete;
-    GuardBudget& operator=(const GuardBudget&) = delete;
-};
-
 size_t mappingLimit()
 {
     size_t limit = 65530;
@@ -284,6 +273,7 @@ size_t mappingLimit()
 class InspectedCoroutine : public cCoroutine {
 public:
     bool guarded() const { return zrx_fiberStack(fiber)->guarded; }
+    bool inArena() const { return zrx_fiberStack(fiber)->inArena; }
 };
 
 void countWakeups(void* argument)
@@ -294,39 +284,49 @@ void countWakeups(void* argument)
     }
 }
 
-// Every guarded stack costs two mappings, so the mapping limit alone would stop this at half
-// its size.
+// Every stack guarded by a mapping costs two mappings, so the mapping limit alone would stop
+// this at half its size. Beyond the budget, stacks are guarded within arenas where the system
+// can do that, sentinel-checked otherwise: both are run.
 TEST(cCoroutine, MoreCoroutinesThanTheMappingLimitAllowsWithGuardsRunAndAreDeleted)
 {
     size_t count = std::max(mappingLimit() / 2, zrx_fiberStackGuardBudget()) + 2000;
     if (count > 150000)
         GTEST_SKIP() << "the mapping limit of this system allows too many guarded stacks to exceed here";
-    std::vector<std::unique_ptr<InspectedCoroutine>> coroutines(count);
-    std::vector<int> wakeups(count, 0);
-    for (size_t i = 0; i < count; i++) {
-        coroutines[i].reset(new InspectedCoroutine);
-        ASSERT_TRUE(coroutines[i]->setup(countWakeups, &wakeups[i], 1)) << i;
-    }
-    EXPECT_TRUE(coroutines.front()->guarded());
-    EXPECT_FALSE(coroutines.back()->guarded());
-    size_t notWoken = 0, overflowed = 0;
-    for (int round = 0; round < 2; round++) {
+    for (bool arenaGuards : {false, true}) {
+        if (arenaGuards && !systemGuardsArenaStacks())
+            continue;
+        SCOPED_TRACE(arenaGuards ? "guarded within arenas" : "sentinel-checked");
+        StackKinds kinds(zrx_fiberStackGuardBudget(), arenaGuards);
+        std::vector<std::unique_ptr<InspectedCoroutine>> coroutines(count);
+        std::vector<int> wakeups(count, 0);
         for (size_t i = 0; i < count; i++) {
-            cCoroutine::switchTo(coroutines[i].get());
-            overflowed += coroutines[i]->stackOverflow();
+            coroutines[i].reset(new InspectedCoroutine);
+            ASSERT_TRUE(coroutines[i]->setup(countWakeups, &wakeups[i], 1)) << i;
         }
-    }
-    for (int w : wakeups)
-        notWoken += w != 2;
-    EXPECT_EQ(notWoken, 0u);
-    EXPECT_EQ(overflowed, 0u);
-    coroutines.clear();
+        EXPECT_TRUE(coroutines.front()->guarded());
+        EXPECT_FALSE(coroutines.front()->inArena());
+        EXPECT_EQ(coroutines.back()->guarded(), arenaGuards);
+        EXPECT_TRUE(coroutines.back()->inArena());
+        size_t notWoken = 0, overflowed = 0;
+        for (int round = 0; round < 2; round++) {
+            for (size_t i = 0; i < count; i++) {
+                cCoroutine::switchTo(coroutines[i].get());
+                overflowed += coroutines[i]->stackOverflow();
+            }
+        }
+        for (int w : wakeups)
+            notWoken += w != 2;
+        EXPECT_EQ(notWoken, 0u);
+        EXPECT_EQ(overflowed, 0u);
+        coroutines.clear();
 
-    // All of it came back: as many again can be had, guarded first.
-    InspectedCoroutine next;
-    int nextWakeups = 0;
-    ASSERT_TRUE(next.setup(countWakeups, &nextWakeups, 1));
-    EXPECT_TRUE(next.guarded());
+        // All of it came back: as many again can be had, guarded by a mapping first.
+        InspectedCoroutine next;
+        int nextWakeups = 0;
+        ASSERT_TRUE(next.setup(countWakeups, &nextWakeups, 1));
+        EXPECT_TRUE(next.guarded());
+        EXPECT_FALSE(next.inArena());
+    }
 }
 
 // A module whose activity() runs a little off its stack and waits there.
@@ -344,11 +344,12 @@ void recurseWithoutEnd(ScriptedModule& module)
     recurse(0);
 }
 
-// Both kinds of stack: guarded ones fault on overflow, the others are checked after every
-// switch. Either way the run stops with the kernel's error, running on reports it again
-// without resuming the module, and the network can be deleted.
+// Every kind of stack: guarded ones (by a mapping or within an arena) fault on overflow, the
+// others are checked after every switch. Either way the run stops with the kernel's error,
+// running on reports it again without resuming the module, and the network can be deleted.
 struct OverflowCase {
     size_t guardBudget;
+    bool arenaGuards;
     void (*activity)(ScriptedModule&);
 };
 
@@ -356,7 +357,9 @@ class StackViolation : public testing::TestWithParam<OverflowCase> {};
 
 TEST_P(StackViolation, IsTheKernelsErrorAndTheModuleNeverRunsAgain)
 {
-    GuardBudget budget(GetParam().guardBudget);
+    if (GetParam().arenaGuards && !systemGuardsArenaStacks())
+        GTEST_SKIP() << "this system cannot place guard regions within a mapping";
+    StackKinds kinds(GetParam().guardBudget, GetParam().arenaGuards);
     NetworkGuard cleanup;
     cModule* net = addModule<cCompoundModule>(nullptr, "net");
     ScriptedModule* mod = addModule<ScriptedModule>(net, "deep", 16384u);
@@ -375,6 +378,8 @@ TEST_P(StackViolation, IsTheKernelsErrorAndTheModuleNeverRunsAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(cCoroutine, StackViolation,
-                         testing::Values(OverflowCase{SIZE_MAX, recurseWithoutEnd}, OverflowCase{0, overrunAndWait}));
+                         testing::Values(OverflowCase{SIZE_MAX, false, recurseWithoutEnd},
+                                         OverflowCase{0, true, recurseWithoutEnd},
+                                         OverflowCase{0, false, overrunAndWait}));
 
 } // namespace

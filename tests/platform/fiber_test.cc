@@ -284,10 +284,11 @@ void overrunOnRequest(void* argument)
 
 TEST(zrx_fiber, OverflowOfAStackWithoutGuardIsToldAfterTheSwitch)
 {
-    size_t previous = zrx_fiberStackSetGuardBudget(0);
     Overrun overrun;
-    FiberHolder holder(zrx_fiberCreate(overrunOnRequest, &overrun, 0));
-    zrx_fiberStackSetGuardBudget(previous);
+    FiberHolder holder([&overrun] {
+        StackKinds kinds(0);
+        return zrx_fiberCreate(overrunOnRequest, &overrun, 0);
+    }());
     ASSERT_FALSE(zrx_fiberStack(holder.fiber)->guarded);
     zrx_fiberSwitch(holder.fiber);
     EXPECT_FALSE(zrx_fiberOverflowed(holder.fiber));

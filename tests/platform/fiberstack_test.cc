@@ -23,17 +23,6 @@ bool isMapped(const void* address, size_t length)
     return msync(page, length, MS_ASYNC) == 0 || errno != ENOMEM;
 }
 
-// Sets the guard budget for the lifetime of the object.
-class BudgetGuard {
-    size_t previous;
-
-public:
-    explicit BudgetGuard(size_t stacks) : previous(zrx_fiberStackSetGuardBudget(stacks)) {}
-    ~BudgetGuard() { zrx_fiberStackSetGuardBudget(previous); }
-    BudgetGuard(const BudgetGuard&) = delete;
-    BudgetGuard& operator=(const BudgetGuard&) = delete;
-};
-
 bool allZero(const char* from, size_t bytes)
 {
     for (size_t i = 0; i < bytes; i++)
@@ -66,7 +55,7 @@ TEST(zrx_fiberStack, UsableSizeIsTheRequestInWholePagesPlusOnePage)
 TEST(zrx_fiberStack, SizesThatCannotBeMappedAreRefusedWithoutWrapping)
 {
     for (size_t budget : {size_t(100), size_t(0)}) {
-        BudgetGuard guard(budget);
+        StackKinds kinds(budget);
         for (size_t request : {SIZE_MAX, SIZE_MAX - pageSize(), SIZE_MAX / 2}) {
             zrx_FiberStack stack;
             EXPECT_FALSE(zrx_fiberStackAllocate(&stack, request)) << request;
@@ -79,7 +68,7 @@ TEST(zrx_fiberStack, SizesThatCannotBeMappedAreRefusedWithoutWrapping)
 
 TEST(zrx_fiberStack, GuardedStackLiesAboveItsGuardAndFreeUnmapsAll)
 {
-    BudgetGuard guard(100);
+    StackKinds kinds(100);
     zrx_FiberStack stack;
     ASSERT_TRUE(zrx_fiberStackAllocate(&stack, 200 * 1024));
     EXPECT_TRUE(stack.guarded);
@@ -103,7 +92,7 @@ TEST(zrx_fiberStack, GuardedStackLiesAboveItsGuardAndFreeUnmapsAll)
 
 TEST(zrx_fiberStack, BeyondTheBudgetStacksHaveAZeroGapAndFreedOnesComeBackZeroed)
 {
-    BudgetGuard guard(1);
+    StackKinds kinds(1);
     zrx_FiberStack guarded, plain;
     ASSERT_TRUE(zrx_fiberStackAllocate(&guarded, 16 * 1024));
     ASSERT_TRUE(zrx_fiberStackAllocate(&plain, 16 * 1024));
@@ -133,7 +122,7 @@ TEST(zrx_fiberStack, BeyondTheBudgetStacksHaveAZeroGapAndFreedOnesComeBackZeroed
 // wait (about 2.5 KiB under the start) stay on one page, one address translation per switch.
 TEST(zrx_fiberStack, ConsecutiveStacksStartAtDifferentLinesOfAPageWithTheFirstFramesOnOnePage)
 {
-    BudgetGuard guard(0);
+    StackKinds kinds(0);
     const int count = 16;
     const size_t firstFrames = 2560;
     zrx_FiberStack stacks[count];
@@ -154,7 +143,7 @@ TEST(zrx_fiberStack, ConsecutiveStacksStartAtDifferentLinesOfAPageWithTheFirstFr
 
 TEST(zrx_fiberStack, OverflowIsToldFromTheStackPointerAndFromTheGap)
 {
-    BudgetGuard guard(1);
+    StackKinds kinds(1);
     zrx_FiberStack guarded, plain;
     ASSERT_TRUE(zrx_fiberStackAllocate(&guarded, 0));
     ASSERT_TRUE(zrx_fiberStackAllocate(&plain, 0));
@@ -179,10 +168,52 @@ TEST(zrx_fiberStack, OverflowIsToldFromTheStackPointerAndFromTheGap)
     zrx_fiberStackFree(&plain);
 }
 
+// Beyond the budget, where the system can, stacks keep a guard without a mapping of their own:
+// consecutive slots of one arena, each above a guard page. Freed slots keep their guard and are
+// never handed out as sentinel-checked stacks, whose gap must be readable.
+TEST(zrx_fiberStack, BeyondTheBudgetArenaStacksHaveAGuardPageThatTheirSlotsKeep)
+{
+    if (!systemGuardsArenaStacks())
+        GTEST_SKIP() << "this system cannot place guard regions within a mapping";
+    zrx_FiberStack first, second;
+    char* reused;
+    {
+        StackKinds kinds(0, true);
+        ASSERT_TRUE(zrx_fiberStackAllocate(&first, 16 * 1024));
+        ASSERT_TRUE(zrx_fiberStackAllocate(&second, 16 * 1024));
+        for (const zrx_FiberStack* stack : {&first, &second}) {
+            EXPECT_TRUE(stack->guarded);
+            EXPECT_TRUE(stack->inArena);
+            EXPECT_EQ(stack->limit, stack->base + zrx_fiberStackGapSize());
+            EXPECT_FALSE(zrx_fiberStackOverflowed(*stack, stack->start));
+            EXPECT_TRUE(zrx_fiberStackOverflowed(*stack, stack->limit - 8));
+        }
+        EXPECT_EQ(second.base, first.base + first.reservedSize);
+        reused = second.base;
+        zrx_fiberStackFree(&second);
+        zrx_fiberStackReleaseFreed();
+        zrx_FiberStack again;
+        ASSERT_TRUE(zrx_fiberStackAllocate(&again, 16 * 1024));
+        EXPECT_EQ(again.base, reused);
+        EXPECT_TRUE(again.guarded);
+        zrx_fiberStackFree(&again);
+        zrx_fiberStackReleaseFreed();
+    }
+    StackKinds kinds(0, false);
+    zrx_FiberStack plain;
+    ASSERT_TRUE(zrx_fiberStackAllocate(&plain, 16 * 1024));
+    EXPECT_FALSE(plain.guarded);
+    EXPECT_NE(plain.base, reused);
+    EXPECT_TRUE(allZero(plain.base, plain.reservedSize));
+    EXPECT_FALSE(zrx_fiberStackOverflowed(plain, plain.start));
+    zrx_fiberStackFree(&plain);
+    zrx_fiberStackFree(&first);
+}
+
 TEST(zrx_fiberStack, UsageReachesDownToTheLowestWrittenWord)
 {
     for (size_t budget : {size_t(100), size_t(0)}) {
-        BudgetGuard guard(budget);
+        StackKinds kinds(budget);
         zrx_FiberStack stack;
         ASSERT_TRUE(zrx_fiberStackAllocate(&stack, 0));
         EXPECT_EQ(zrx_fiberStackUsage(stack), 0u);
@@ -196,22 +227,28 @@ TEST(zrx_fiberStack, UsageReachesDownToTheLowestWrittenWord)
     }
 }
 
+// For both kinds of guard: of a mapping, and within an arena.
 TEST(zrx_fiberStackDeathTest, EveryGuardByteFaults)
 {
-    BudgetGuard guard(100);
-    zrx_FiberStack stack;
-    ASSERT_TRUE(zrx_fiberStackAllocate(&stack, 0));
-    ASSERT_TRUE(stack.guarded);
-    for (char* target : {stack.limit - 1, stack.base, stack.base + zrx_fiberStackGuardSize() / 2}) {
-        EXPECT_EXIT(
-            {
-                trapGuardFaults(stack);
-                *static_cast<volatile char*>(target) = 1;
-                _exit(0);
-            },
-            testing::ExitedWithCode(GUARD_FAULT_EXIT), "");
+    for (size_t budget : {size_t(100), size_t(0)}) {
+        if (budget == 0 && !systemGuardsArenaStacks())
+            continue;
+        StackKinds kinds(budget, true);
+        zrx_FiberStack stack;
+        ASSERT_TRUE(zrx_fiberStackAllocate(&stack, 0));
+        ASSERT_TRUE(stack.guarded);
+        for (char* target : {stack.limit - 1, stack.base, stack.base + (stack.limit - stack.base) / 2}) {
+            EXPECT_EXIT(
+                {
+                    trapGuardFaults(stack);
+                    *static_cast<volatile char*>(target) = 1;
+                    _exit(0);
+                },
+                testing::ExitedWithCode(GUARD_FAULT_EXIT), "")
+                << budget;
+        }
+        zrx_fiberStackFree(&stack);
     }
-    zrx_fiberStackFree(&stack);
 }
 
 } // namespace

@@ -52,6 +52,37 @@ inline void trapGuardFaults(const zrx_FiberStack& stack)
     sigaction(SIGBUS, &action, nullptr);
 }
 
+// Sets, for the lifetime of the object, which kind of stack is handed out next: guarded by a
+// mapping of its own while the budget lasts, then guarded within an arena when arenaGuards asks
+// for it and the system can place such guards, else sentinel-checked.
+class StackKinds {
+    size_t previousBudget;
+    bool previousArenaGuards;
+
+public:
+    explicit StackKinds(size_t guardBudget, bool arenaGuards = false)
+        : previousBudget(zrx_fiberStackSetGuardBudget(guardBudget)),
+          previousArenaGuards(zrx_fiberStackSetArenaGuards(arenaGuards))
+    {
+    }
+    ~StackKinds()
+    {
+        zrx_fiberStackSetGuardBudget(previousBudget);
+        zrx_fiberStackSetArenaGuards(previousArenaGuards);
+    }
+    StackKinds(const StackKinds&) = delete;
+    StackKinds& operator=(const StackKinds&) = delete;
+};
+
+// Whether this system can guard stacks within an arena.
+inline bool systemGuardsArenaStacks()
+{
+    bool previous = zrx_fiberStackSetArenaGuards(true);
+    bool can = zrx_fiberStackArenaGuards();
+    zrx_fiberStackSetArenaGuards(previous);
+    return can;
+}
+
 // Calls itself, filling every frame, until a frame lies below `target`; there it calls
 // atBottom(argument) (when given) and returns. Run on a fiber with `target` a little below its
 // stack's limit, it writes into the gap under the stack without reaching further; a switch
