@@ -97,13 +97,7 @@ void arrive(fctx::transfer_t from, void* fakeStack)
 // never runs again.
 void jump(zrx_Fiber* from, zrx_Fiber* to, void** fakeStackSave)
 {
-    ExceptionGlobals* globals = zrx_fiberimpl::threadExceptions;
-    if (!globals)
-        globals = zrx_fiberimpl::lookUpThreadExceptions();
-    from->exceptions = *globals;
-    *globals = to->exceptions;
-    current = to;
-    resumer = from;
+    zrx_fiberimpl::handOver(from, to);
 #if ZRX_SANITIZE
     __sanitizer_start_switch_fiber(fakeStackSave, to->stackBottom, to->stackBytes);
 #endif
@@ -153,9 +147,7 @@ void endPendingHandlers(zrx_Fiber* fiber)
 {
     if (!fiber->exceptions.caughtExceptions)
         return;
-    ExceptionGlobals* globals = zrx_fiberimpl::threadExceptions;
-    if (!globals)
-        globals = zrx_fiberimpl::lookUpThreadExceptions();
+    ExceptionGlobals* globals = zrx_fiberimpl::exceptionGlobals();
     ExceptionGlobals saved = *globals;
     *globals = fiber->exceptions;
     while (globals->caughtExceptions)

@@ -142,6 +142,28 @@ struct alignas(64) zrx_Fiber {
     size_t stackBytes = 0;
 };
 
+namespace zrx_fiberimpl {
+
+// The executing thread's exception-handling state.
+inline ExceptionGlobals* exceptionGlobals()
+{
+    ExceptionGlobals* globals = threadExceptions;
+    return __builtin_expect(globals != nullptr, true) ? globals : lookUpThreadExceptions();
+}
+
+// What every switch does before the jump: `from` keeps the thread's exception state and `to`
+// gets its own back, and `to` becomes the executing fiber.
+inline void handOver(zrx_Fiber* from, zrx_Fiber* to)
+{
+    ExceptionGlobals* globals = exceptionGlobals();
+    from->exceptions = *globals;
+    *globals = to->exceptions;
+    current = to;
+    resumer = from;
+}
+
+} // namespace zrx_fiberimpl
+
 inline void zrx_fiberSwitch(zrx_Fiber* to)
 {
     using namespace zrx_fiberimpl;
@@ -157,13 +179,7 @@ inline void zrx_fiberSwitch(zrx_Fiber* to)
 #if ZRX_SANITIZE
     sanitizedJump(from, to);
 #else
-    ExceptionGlobals* globals = threadExceptions;
-    if (__builtin_expect(!globals, false))
-        globals = lookUpThreadExceptions();
-    from->exceptions = *globals;
-    *globals = to->exceptions;
-    current = to;
-    resumer = from;
+    handOver(from, to);
     boost::context::detail::transfer_t back = boost::context::detail::jump_fcontext(to->context, from);
     // Where the fiber that switched here stopped.
     static_cast<zrx_Fiber*>(back.data)->context = back.fctx;
