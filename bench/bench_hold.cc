@@ -6,11 +6,14 @@
 // Besides the benchmark table, the kernel and the bare loop run interleaved in short rounds, so
 // that other load on the machine hits both alike, and the median rates and ratios are printed,
 // with the cost that a coroutine switch adds (measured against the bare loop, which takes out
-// changes of load between the runs) and the memory per module and per message.
+// changes of load between the runs) and the memory per module and per message. The part of that
+// cost which no switch can avoid, one more page per event, is measured with handleMessage()
+// modules that also touch lines laid out as the tops of their stacks.
 // activity() modules are run up to 200,000, beyond the number of guarded stacks that the
 // process's mapping limit allows (platform/fiberstack.h).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +45,60 @@ class HoldModule : public cSimpleModule {
 protected:
     void initialize() override { scheduleAt(kernelSteps.next(), new cMessage("hold")); }
     void handleMessage(cMessage* msg) override { scheduleAt(simTime() + kernelSteps.next(), msg); }
+};
+
+// One page per module, laid out as the stacks of activity() modules in an arena, with lines where
+// a suspended coroutine's record and frames lie: what a switch to a module's coroutine has to
+// read besides everything a handleMessage() event reads.
+class StackTops {
+    char* region = nullptr;
+    size_t bytes = 0;
+    size_t stride = 0;
+
+public:
+    static constexpr int LINES = 1 + ZRX_FIBER_PREFETCH_LINES; // the record, the frames under it
+
+    explicit StackTops(int modules)
+    {
+        stride = zrx_fiberStackUsableSize(ACTIVITY_STACK) + zrx_fiberStackGapSize();
+        bytes = stride * (modules + 2); // module ids start at 2, after the network
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        region = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    }
+    ~StackTops()
+    {
+        if (region)
+            munmap(region, bytes);
+    }
+    StackTops(const StackTops&) = delete;
+    StackTops& operator=(const StackTops&) = delete;
+
+    bool ok() const { return region != nullptr; }
+    // The top line of module id's page, at an offset that differs from module to module.
+    char* top(int id) const { return region + (id + 1) * stride - 64 * (1 + id % 16); }
+};
+
+StackTops* stackTops = nullptr;
+
+// The hold module that also reads and writes the lines of its stack top at every event, fetched
+// ahead for the events after the next (the modules at the second level of the event set), as the
+// event loop fetches a coroutine's stack. Against the plain module it shows what one more page
+// per event costs, which is the least a switch to a coroutine can cost in a model of this size.
+class StackTouchingHoldModule : public HoldModule {
+protected:
+    void handleMessage(cMessage* msg) override
+    {
+        for (int i = 1; i <= 2; i++) {
+            int id = simulation.msgQueue.peekModuleId(i);
+            if (id >= 0)
+                for (int line = 0; line < StackTops::LINES; line++)
+                    __builtin_prefetch(stackTops->top(id) - 64 * line);
+        }
+        char* top = stackTops->top(id());
+        for (int line = 0; line < StackTops::LINES; line++)
+            ++*reinterpret_cast<volatile char*>(top - 64 * line);
+        HoldModule::handleMessage(msg);
+    }
 };
 
 class WaitingHoldModule : public cSimpleModule {
@@ -193,6 +250,10 @@ cSimpleModule* newHoldModule()
 {
     return new HoldModule();
 }
+cSimpleModule* newStackTouchingHoldModule()
+{
+    return new StackTouchingHoldModule();
+}
 cSimpleModule* newWaitingHoldModule()
 {
     return new WaitingHoldModule();
@@ -298,6 +359,18 @@ void report(int modules)
     printf("  memory: %zu bytes per idle handleMessage() module, %zu bytes per scheduled message\n", handlerModuleBytes,
            messageBytes);
 
+    // The floor of the switch figure below: one more page read and written per event.
+    Rates touching = {0, 0, 0};
+    {
+        StackTops tops(modules);
+        stackTops = &tops;
+        if (tops.ok()) {
+            KernelHold kernel(newStackTouchingHoldModule, modules);
+            touching = interleaved(kernel, modules);
+        }
+        stackTops = nullptr;
+    }
+
     Rates activity;
     size_t activityModuleBytes, activityResident;
     try {
@@ -325,6 +398,12 @@ void report(int modules)
     printf("  coroutine switch: %.1f ns each, over the handleMessage() event, against the bare loop (target <= %.0f "
            "ns; %.1f ns from the plain rates)\n",
            perSwitch, switchTarget(modules), perSwitchRaw);
+    if (touching.ratio > 0) {
+        double touchNs = (1 / touching.ratio - 1 / handler.ratio) * 2e9 / (handler.bare + touching.bare) / 2;
+        printf("  of which one more page per event: %.1f ns per switch (handleMessage() modules that also touch lines "
+               "laid out as stack tops, fetched ahead); the switch over that: %.1f ns\n",
+               touchNs, perSwitch - touchNs);
+    }
     printf("  memory: %zu bytes resident per idle activity() module (%zu of them heap, message excluded)\n",
            activityResident, activityModuleBytes);
     size_t usable = zrx_fiberStackUsableSize(ACTIVITY_STACK);
