@@ -11,6 +11,8 @@
 #include "environment/arglist.h"
 #include "environment/zorvaapps.h"
 #include "gui/guiscript.h"
+#include "gui/inspectorfactory.h"
+#include "gui/tinspector.h"
 #include "gui/tkutil.h"
 #include "kernel/cconfig.h"
 #include "kernel/cenvir.h"
@@ -74,6 +76,7 @@ TZorvaTkApp::TZorvaTkApp(ArgList* args, cConfiguration* config) : TZorvaApp(args
 
 TZorvaTkApp::~TZorvaTkApp()
 {
+    closeInspectors();
     if (interp && ownsInterp) {
         // Scripts that run while the windows are destroyed find no command that reaches back here.
         deleteTkCommands(interp);
@@ -210,6 +213,7 @@ void TZorvaTkApp::shutdown()
 {
     if (!initialized)
         return;
+    closeInspectors();
     try {
         simulation.deleteNetwork();
     }
@@ -233,6 +237,22 @@ void TZorvaTkApp::objectDeleted(cObject* obj)
     forgetObjectReference(obj);
     if (obj == runUntilModule)
         runUntilModule = nullptr;
+    if (inspectors.empty())
+        return;
+    // A snapshot: closing a window runs script code that may open or close others.
+    std::vector<TInspector*> open(inspectors.begin(), inspectors.end());
+    for (TInspector* insp : open) {
+        if (!isOpen(insp))
+            continue;
+        if (insp->getObject() == obj) {
+            inspectors.remove(insp);
+            insp->hostObjectDeleted();
+            delete insp;
+        }
+        else {
+            insp->objectDeleted(obj);
+        }
+    }
 }
 
 void TZorvaTkApp::messageBox(const char* text)
@@ -300,7 +320,20 @@ void TZorvaTkApp::sputn(const char* text, int length)
         TCL_EVAL(interp, insert);
         TCL_EVAL(interp, TclCmd({".main.text", "see", "end"}));
     }
-    // Module output windows come with the inspectors.
+    // The module output windows of the module and of its ancestors.
+    for (cModule* m = mod; m && !inspectors.empty(); m = m->parentModule()) {
+        if (TInspector* window = findInspector(m, INSP_MODULEOUTPUT))
+            insertWindowText(window, text, length, mod ? "" : "log");
+    }
+}
+
+void TZorvaTkApp::insertWindowText(TInspector* window, const char* text, int length, const char* tag)
+{
+    std::string widget = std::string(window->windowName()) + ".main.text";
+    TclCmd insert({widget.c_str(), "insert", "end"});
+    insert.add(text, length).add(tag);
+    TCL_EVAL(interp, insert);
+    TCL_EVAL(interp, TclCmd({widget.c_str(), "see", "end"}));
 }
 
 void TZorvaTkApp::insertMainText(const char* text, const char* tag)
@@ -325,6 +358,10 @@ void TZorvaTkApp::printEventBanner(cSimpleModule* module)
         TCL_EVAL(interp, TclCmd({".main.text", "insert", "end", buf, "event"}));
     // The message window is optional.
     TclCmd({".messagewindow.main.text", "insert", "end", buf, "event"}).eval(interp);
+    for (cModule* m = module; m && !inspectors.empty(); m = m->parentModule()) {
+        if (TInspector* window = findInspector(m, INSP_MODULEOUTPUT))
+            insertWindowText(window, buf, (int)strlen(buf), "event");
+    }
 }
 
 void TZorvaTkApp::setLabel(const char* widget, const std::string& text)
@@ -383,14 +420,87 @@ void TZorvaTkApp::updateNextModuleDisplay()
     setLabel(".statusbar.nextlabel", text);
 }
 
-void* TZorvaTkApp::inspect(cObject* obj, int, const char*, void*)
+bool TZorvaTkApp::isOpen(TInspector* insp) const
 {
-    messageBox((std::string("Class `") + obj->className() + "' has no associated inspectors.").c_str());
+    for (TInspector* i : inspectors)
+        if (i == insp)
+            return true;
+    return false;
+}
+
+TInspector* TZorvaTkApp::findInspector(cObject* obj, int type)
+{
+    for (TInspector* insp : inspectors)
+        if (insp->getObject() == obj && insp->getType() == type)
+            return insp;
     return nullptr;
+}
+
+TInspector* TZorvaTkApp::findInspectorByWindow(const char* windowName)
+{
+    for (TInspector* insp : inspectors)
+        if (strcmp(insp->windowName(), windowName) == 0)
+            return insp;
+    return nullptr;
+}
+
+TInspector* TZorvaTkApp::inspect(cObject* obj, int type, const char* geometry, void* data)
+{
+    if (TInspector* open = findInspector(obj, type)) {
+        open->showWindow();
+        return open;
+    }
+    cInspectorFactory* factory = findInspectorFactoryFor(obj, type);
+    if (!factory) {
+        messageBox((std::string("Class `") + obj->className() + "' has no associated inspectors.").c_str());
+        return nullptr;
+    }
+    int actualType = factory->inspectorType();
+    if (TInspector* open = findInspector(obj, actualType)) {
+        open->showWindow();
+        return open;
+    }
+    TInspector* insp = factory->createInspectorFor(obj, actualType, geometry, data);
+    if (!insp) {
+        const char* typeName = insptypeNameFromCode(type);
+        messageBox(
+            (std::string("Class `") + obj->className() + "' has no `" + (typeName ? typeName : "?") + "' inspector.")
+                .c_str());
+        return nullptr;
+    }
+    inspectors.push_back(insp);
+    insp->createWindow();
+    insp->update();
+    return insp;
+}
+
+void TZorvaTkApp::deleteInspector(TInspector* insp)
+{
+    inspectors.remove(insp);
+    delete insp;
+}
+
+void TZorvaTkApp::closeInspectors()
+{
+    while (!inspectors.empty()) {
+        TInspector* insp = inspectors.front();
+        inspectors.pop_front();
+        delete insp;
+    }
 }
 
 void TZorvaTkApp::updateInspectors()
 {
+    // A snapshot: an update runs script code, which may close or open windows.
+    std::vector<TInspector*> open(inspectors.begin(), inspectors.end());
+    for (TInspector* insp : open) {
+        if (!isOpen(insp))
+            continue;
+        if (insp->isMarkedForDeletion())
+            deleteInspector(insp);
+        else
+            insp->update();
+    }
     TCL_EVAL_SCRIPT(interp, "updateTreeManager");
     TCL_EVAL_SCRIPT(interp, "inspectorupdate_callback");
 }

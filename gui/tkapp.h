@@ -7,6 +7,7 @@
 
 #include <tcl.h>
 
+#include <list>
 #include <string>
 
 #include "environment/tzorvaapp.h"
@@ -15,6 +16,7 @@ class Speedometer;
 class cSimpleModule;
 class cModule;
 class cObject;
+class TInspector;
 
 // Simulation states; their names are what zrx_getsimulationstate returns.
 enum {
@@ -84,6 +86,8 @@ protected:
     // Depth of the operations that hold the network (set-up, steps, runs, finish) and of the
     // modal dialogs; while it is above 0, commands that would delete or finish it are refused.
     int busyDepth = 0;
+    // The open inspector windows, in opening order (owned).
+    std::list<TInspector*> inspectors;
 
     void initTk(int argc, char** argv);
     bool evalScript();
@@ -92,6 +96,9 @@ protected:
     bool runNormalLoop();
     bool runExpressLoop();
     template <typename Events> void executeGuarded(Events events);
+    bool isOpen(TInspector* insp) const;
+    void closeInspectors();
+    void insertWindowText(TInspector* window, const char* text, int length, const char* tag);
 
 public:
     TZorvaTkApp(ArgList* args, cConfiguration* config);
@@ -137,11 +144,18 @@ public:
     void clearPerformanceDisplay();
     void updatePerformanceDisplay(Speedometer& speedometer);
     void printEventBanner(cSimpleModule* module);
-    // No inspector types are registered yet, so no object has an inspector: the user is told so
-    // and the result is null.
-    void* inspect(cObject* obj, int type, const char* geometry, void* data);
-    // No inspector windows yet: nothing to refresh but the script's own views.
+    // Inspector windows. inspect() shows the open inspector of the object and type, or opens one
+    // from the best factory; null (after telling the user) when there is none.
+    TInspector* inspect(cObject* obj, int type, const char* geometry, void* data);
+    TInspector* findInspector(cObject* obj, int type);
+    // The inspector whose window has this name, or null (also for a stale or forged name).
+    TInspector* findInspectorByWindow(const char* windowName);
+    void deleteInspector(TInspector* insp);
+    // Refreshes every inspector (removing those marked for deletion) and the script's views.
     void updateInspectors();
+    const std::list<TInspector*>& getInspectors() const { return inspectors; }
+    bool isAnimating() const { return animating; }
+    const std::string& getWindowTitlePrefix() const { return windowTitlePrefix; }
 
     Tcl_Interp* getInterp() const { return interp; }
     // For tests that drive the object with an interpreter of their own (not owned).

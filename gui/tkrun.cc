@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "environment/speedometer.h"
+#include "gui/tinspector.h"
 #include "gui/tkapp.h"
 #include "gui/tkutil.h"
 #include "kernel/cenvir.h"
@@ -15,6 +16,8 @@
 #include "kernel/ctypes.h"
 
 namespace {
+
+const char* const FINISH_TEXT = "** Calling finish() method\n";
 
 long long wallMillis()
 {
@@ -300,7 +303,9 @@ void TZorvaTkApp::finishSimulation()
     BusyScope busy(this);
     if (opt.useMainWindow)
         insertMainText("** Calling finish() methods of modules\n", "event");
-    // Module output windows come with the inspectors.
+    for (TInspector* insp : inspectors)
+        if (insp->getType() == INSP_MODULEOUTPUT)
+            insertWindowText(insp, FINISH_TEXT, (int)strlen(FINISH_TEXT), "event");
     try {
         simulation.callFinish();
         ev.flushlastline();

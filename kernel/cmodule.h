@@ -139,6 +139,9 @@ public:
 
     // Gates. gates() is one more than the highest id in use.
     int gates() const { return gatev.items(); }
+    // The arrays that own the gates and the parameters, for the user interface's lists.
+    cArray* gateArray() { return &gatev; }
+    cArray* paramArray() { return &paramv; }
     cGate* gate(int id) const { return static_cast<cGate*>(gatev.get(id)); }
     cGate* gate(const char* name, int index = -1) const { return gate(findGate(name, index)); }
     // The id of the gate (index -1: of the scalar gate or the vector's first element), or -1.
