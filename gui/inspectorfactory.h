@@ -55,7 +55,7 @@ enum {
 
 // Registers a factory of class CLASSNAME (default-constructible) at its place PLACE, one of the
 // INSPFACTORY_ values, so that the order of the list does not depend on the order of start-up.
-#define Register_InspectorFactory(CLASSNAME, PLACE)                                                                   \
+#define Register_InspectorFactory(CLASSNAME, PLACE)                                                                    \
     EXECUTE_ON_STARTUP(inspectorfactories.instance()->addAt(PLACE, new CLASSNAME(#CLASSNAME)))
 
 #endif

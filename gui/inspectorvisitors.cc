@@ -69,7 +69,8 @@ bool cFilteredCollectObjectsVisitor::inCategories(cObject* obj, int cat)
 
 void cFilteredCollectObjectsVisitor::visit(cObject* obj)
 {
-    bool ok = inCategories(obj, category) && (!objfullpathpattern || objfullpathpattern->matches(obj->fullPath().c_str())) &&
+    bool ok = inCategories(obj, category) &&
+              (!objfullpathpattern || objfullpathpattern->matches(obj->fullPath().c_str())) &&
               (!classnamepattern || classnamepattern->matches(obj->className()));
     if (ok)
         add(obj);
@@ -93,8 +94,7 @@ void cCountChildrenVisitor::visit(cObject* obj)
 }
 
 cInspectByNameVisitor::cInspectByNameVisitor(const char* fullPath, const char* className, int typ, const char* geom)
-    : fullpath(fullPath ? fullPath : ""), classname(className ? className : ""), type(typ),
-      geometry(geom ? geom : "")
+    : fullpath(fullPath ? fullPath : ""), classname(className ? className : ""), type(typ), geometry(geom ? geom : "")
 {
 }
 
@@ -102,7 +102,8 @@ void cInspectByNameVisitor::visit(cObject* obj)
 {
     std::string path = obj->fullPath();
     // Only the modules and the event set on the way to the searched path are worth entering.
-    if ((dynamic_cast<cModule*>(obj) || dynamic_cast<cMessageHeap*>(obj)) && fullpath.compare(0, path.size(), path) != 0)
+    if ((dynamic_cast<cModule*>(obj) || dynamic_cast<cMessageHeap*>(obj)) &&
+        fullpath.compare(0, path.size(), path) != 0)
         return;
     if (path != fullpath || classname != obj->className()) {
         obj->forEachChild(this);

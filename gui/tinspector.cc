@@ -188,8 +188,7 @@ std::string inspectCommand(cObject* obj, int type)
 {
     char ref[32];
     ptrToStr(obj, ref);
-    Tcl_Obj* words[3] = {Tcl_NewStringObj("zrx_inspect", -1), Tcl_NewStringObj(ref, -1),
-                         Tcl_NewIntObj(type)};
+    Tcl_Obj* words[3] = {Tcl_NewStringObj("zrx_inspect", -1), Tcl_NewStringObj(ref, -1), Tcl_NewIntObj(type)};
     Tcl_Obj* list = Tcl_NewListObj(3, words);
     Tcl_IncrRefCount(list);
     std::string text = Tcl_GetString(list);
@@ -203,7 +202,8 @@ void TInspector::setInspectButton(const char* button, cObject* obj, int typ)
 {
     std::string path = widget(button);
     if (obj)
-        TCL_EVAL(interp(), TclCmd({path.c_str(), "config", "-state", "normal", "-command"}).add(inspectCommand(obj, typ)));
+        TCL_EVAL(interp(),
+                 TclCmd({path.c_str(), "config", "-state", "normal", "-command"}).add(inspectCommand(obj, typ)));
     else
         TCL_EVAL(interp(), TclCmd({path.c_str(), "config", "-state", "disabled"}));
 }
@@ -270,8 +270,8 @@ void insertIntoInspectorListbox(Tcl_Interp* interp, const char* listbox, cObject
     TCL_EVAL(interp, cmd);
 }
 
-void feedCollectionIntoInspectorListbox(const std::vector<cObject*>& objects, Tcl_Interp* interp,
-                                        const char* listbox, bool fullPath)
+void feedCollectionIntoInspectorListbox(const std::vector<cObject*>& objects, Tcl_Interp* interp, const char* listbox,
+                                        bool fullPath)
 {
     for (cObject* obj : objects) {
         cModule* owner = dynamic_cast<cModule*>(obj->owner());

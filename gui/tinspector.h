@@ -14,13 +14,7 @@ class cObject;
 class cModule;
 
 // Inspector types; the codes appear in window names.
-enum {
-    INSP_DEFAULT = 0,
-    INSP_OBJECT = 1,
-    INSP_GRAPHICAL = 2,
-    INSP_MODULEOUTPUT = 3,
-    NUM_INSPECTORTYPES = 4
-};
+enum { INSP_DEFAULT = 0, INSP_OBJECT = 1, INSP_GRAPHICAL = 2, INSP_MODULEOUTPUT = 3, NUM_INSPECTORTYPES = 4 };
 
 // "(default)", "As Object", "As Graphics", "Module output"; null outside the table.
 const char* insptypeNameFromCode(int code);
@@ -111,8 +105,8 @@ public:
 // The script's multi-column object lists.
 void insertIntoInspectorListbox(Tcl_Interp* interp, const char* listbox, cObject* obj, bool fullPath);
 // Inserts the collected objects, except a module's own parameter and gate arrays.
-void feedCollectionIntoInspectorListbox(const std::vector<cObject*>& objects, Tcl_Interp* interp,
-                                        const char* listbox, bool fullPath);
+void feedCollectionIntoInspectorListbox(const std::vector<cObject*>& objects, Tcl_Interp* interp, const char* listbox,
+                                        bool fullPath);
 // The object's direct children (full names), or with deep the object and everything below it
 // (full paths), up to 100000; returns how many were collected before the arrays were left out.
 int fillListboxWithChildObjects(cObject* obj, Tcl_Interp* interp, const char* listbox, bool deep);
