@@ -338,6 +338,31 @@ TEST_F(RunControlTest, OneStepAndFinish)
                                                                  "** Calling finish() methods of modules\n", "event"}));
 }
 
+TEST_F(RunControlTest, ScheduledMessagesAndTheirTimeRange)
+{
+    // At its event at 1, a schedules a message due at once besides the next tick at 2.
+    a->onMessage = [](ScriptedModule& m, cMessage* msg) {
+        m.scheduleAt(m.simTime(), new cMessage("now"));
+        m.scheduleAt(m.simTime() + 1, msg);
+    };
+    // The first of the range is the first message due later than now.
+    EXPECT_EQ(eval("zrx_sortfesandgetrange"), "1.0 2.5");
+    app->oneStep();
+    EXPECT_EQ(eval("zrx_sortfesandgetrange"), "1.0 1.5");
+
+    // The sorted set holds now, tick and tock: n references of them, in order, up to all three.
+    const std::pair<const char*, const char*> rows[] = {
+        {"-1", ""}, {"0", ""}, {"1", "now"}, {"2", "now tick"}, {"3", "now tick tock"}, {"4", "now tick tock"},
+    };
+    for (const auto& [n, names] : rows)
+        EXPECT_EQ(eval(std::string("lmap r [zrx_fesmsgs ") + n + "] {zrx_getobjectfullname $r}"), names)
+            << "zrx_fesmsgs " << n;
+    EXPECT_EQ(eval("zrx_fesmsgs", TCL_ERROR), "wrong argcount");
+
+    simulation.msgQueue.clear();
+    EXPECT_EQ(eval("zrx_sortfesandgetrange"), "0 0");
+}
+
 TEST(RunModes, Names)
 {
     EXPECT_EQ(runModeFromName("slow"), RUNMODE_SLOW);

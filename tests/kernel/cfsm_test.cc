@@ -163,29 +163,65 @@ TEST(cFSM, SteadyStateLeadingToItselfRunsOneRound)
     EXPECT_EQ(entries, 1);
 }
 
-TEST(cFSM, TransientLoopIsAnErrorAfter64Rounds)
+// The error comes at the 128th pass, counting exit and entry passes alike: a machine that
+// reaches a steady state's entry at pass 126 finishes, one that would reach it at pass 128 does
+// not, and neither does one that never leaves its transient states.
+TEST(cFSM, TransientLoopIsAnErrorAtThe128thPass)
 {
-    enum { START = 0, PING = FSM_Transient(1), PONG = FSM_Transient(2) };
-    cFSM fsm("fsm");
-    int exits = 0;
-    auto run = [&] {
-        FSM_Switch(fsm)
-        {
-            FSM_Exit(START) : exits++;
-            FSM_Goto(fsm, PING);
-            break;
-            FSM_Exit(PING) : exits++;
-            FSM_Goto(fsm, PONG);
-            break;
-            FSM_Exit(PONG) : exits++;
-            FSM_Goto(fsm, PING);
-            break;
-        }
+    enum { START = 0, PING = FSM_Transient(1), PONG = FSM_Transient(2), DONE = FSM_Steady(1) };
+    struct Row {
+        const char* what;
+        int rounds; // exit-and-entry rounds until DONE is entered; 0 for never
+        bool loops;
+        const char* state; // where the machine ends or is when the error comes
+        int exits, entries;
     };
-    auto err = errorWithCode(run);
-    EXPECT_EQ(err.first, eINFLOOP);
-    EXPECT_EQ(err.second, "FSM: infinite loop of transient states (now in state PONG)");
-    EXPECT_EQ(exits, 64);
+    const Row rows[] = {
+        {"steady state entered at pass 126", 63, false, "DONE", 63, 63},
+        {"steady state due at pass 128", 64, true, "DONE", 64, 63},
+        {"two transient states leading to each other", 0, true, "PONG", 64, 63},
+    };
+    for (const Row& row : rows) {
+        cFSM fsm("fsm");
+        int exits = 0, entries = 0;
+        auto leave = [&](int next) {
+            if (++exits == row.rounds)
+                FSM_Goto(fsm, DONE);
+            else if (next == PING)
+                FSM_Goto(fsm, PING);
+            else
+                FSM_Goto(fsm, PONG);
+        };
+        auto run = [&] {
+            FSM_Switch(fsm)
+            {
+                FSM_Exit(START) : leave(PING);
+                break;
+                FSM_Enter(PING) : entries++;
+                break;
+                FSM_Exit(PING) : leave(PONG);
+                break;
+                FSM_Enter(PONG) : entries++;
+                break;
+                FSM_Exit(PONG) : leave(PING);
+                break;
+                FSM_Enter(DONE) : entries++;
+                break;
+            }
+        };
+        auto err = errorWithCode(run);
+        if (row.loops) {
+            EXPECT_EQ(err.first, eINFLOOP) << row.what;
+            EXPECT_EQ(err.second,
+                      std::string("FSM: infinite loop of transient states (now in state ") + row.state + ")")
+                << row.what;
+        }
+        else
+            EXPECT_EQ(err.first, -1) << row.what << ": " << err.second;
+        EXPECT_STREQ(fsm.stateName(), row.state) << row.what;
+        EXPECT_EQ(exits, row.exits) << row.what;
+        EXPECT_EQ(entries, row.entries) << row.what;
+    }
 }
 
 TEST(cFSM, StateChangeInEntryCodeIsAnError)

@@ -420,29 +420,45 @@ TEST_F(MessageTest, EncapsulateOutsideASimpleModuleIsRefused)
 
 TEST_F(MessageTest, DecapsulateChecksLengthFirstAndHandsOverTheMessage)
 {
-    cMessage outer("outer", 0, 100);
-    cMessage* inner = new cMessage("inner", 0, 40);
-    outer.encapsulate(inner);
-    outer.setLength(30);
-    EXPECT_EQ(errorOf([&] { outer.decapsulate(); }),
-              "(cMessage)outer: decapsulate(): msg length is smaller than encapsulated msg length");
-    EXPECT_EQ(outer.length(), 30);
-    EXPECT_EQ(outer.encapsulatedMsg(), inner);
+    // Outer lengths against an encapsulated message of length 40.
+    const char* const tooShort = "(cMessage)outer: decapsulate(): msg length is smaller than encapsulated msg length";
+    struct Row {
+        const char* what;
+        long length;
+        std::string error;
+        long after;
+    };
+    const Row rows[] = {
+        {"shorter than the encapsulated message", 30, tooShort, 30},
+        {"one short of it", 39, tooShort, 39},
+        {"as long as it", 40, "(no error)", 0},
+        {"one longer", 41, "(no error)", 1},
+        {"longer", 45, "(no error)", 5},
+        {"length 0 is left alone", 0, "(no error)", 0},
+    };
+    for (const Row& row : rows) {
+        cMessage outer("outer", 0, 100);
+        cMessage* inner = new cMessage("inner", 0, 40);
+        outer.encapsulate(inner);
+        outer.setLength(row.length);
+        cMessage* got = nullptr;
+        EXPECT_EQ(errorOf([&] { got = outer.decapsulate(); }), row.error) << row.what;
+        EXPECT_EQ(outer.length(), row.after) << row.what;
+        if (!got) {
+            // Refused: the message stays inside, and goes with the outer one.
+            EXPECT_EQ(outer.encapsulatedMsg(), inner) << row.what;
+            continue;
+        }
+        EXPECT_EQ(got, inner) << row.what;
+        EXPECT_EQ(inner->owner(), &host) << row.what;
+        EXPECT_EQ(outer.decapsulate(), nullptr) << row.what;
+        delete got;
+    }
 
-    outer.setLength(45);
-    EXPECT_EQ(outer.decapsulate(), inner);
-    EXPECT_EQ(outer.length(), 5);
-    EXPECT_EQ(inner->owner(), &host);
-    EXPECT_EQ(outer.decapsulate(), nullptr);
-
-    // A length of 0 is left alone.
-    outer.setLength(0);
-    outer.encapsulate(inner);
-    EXPECT_EQ(outer.length(), 40);
-    outer.setLength(0);
-    EXPECT_EQ(outer.decapsulate(), inner);
-    EXPECT_EQ(outer.length(), 0);
-    delete inner;
+    // Encapsulating into a message of length 0 adds the length as usual.
+    cMessage empty("empty", 0, 0);
+    empty.encapsulate(new cMessage("inner", 0, 40));
+    EXPECT_EQ(empty.length(), 40);
 }
 
 TEST_F(MessageTest, CopiesShareTheEncapsulatedMessageUntilItIsHandedOut)

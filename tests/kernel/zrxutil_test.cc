@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <iomanip>
 #include <string>
 
 #include "kernel/cexception.h"
@@ -130,9 +131,27 @@ TEST(SimtimeToStr, Table)
         {3e-8, "3.00000001e-08 ( 30ns)"},
         {-1, "-1.00000000e+00 ( <1ns)"},
         {1e7, "1.00000000e+07 (115d)"},
+        // Each band edge opens the next row; just below it the row before still applies. Below
+        // one second the nudge lands exactly on the edge.
+        {9.99e-10, "9.99000100e-10 ( <1ns)"},
+        {1e-9 - 1e-16, "1.00000000e-09 (  1ns)"},
+        {9.99e-7, "9.99000000e-07 (999ns)"},
+        {1e-6 - 1e-16, "1.00000000e-06 (  1us)"},
+        {9.99e-4, "9.99000000e-04 (999us)"},
+        {1e-3 - 1e-16, "0.0010000000 (  1ms)"},
+        {0.999, "0.9990000000 (999ms)"},
+        {1 - 1e-16, "       1  ( 1.00s)"},
+        {59.5, "    59.5  (59.50s)"},
+        {60, "      60 ( 1m  0s)"},
+        {3599, "    3599 (59m 59s)"},
+        {3600, "    3600 ( 1h  0m)"},
+        {86399, "   86399 (23h 59m)"},
+        {86400, "   86400 ( 1d  0h)"},
+        {8639999, " 8639999 (99d 23h)"},
+        {8640000, "8.64000000e+06 (100d)"},
     };
     for (const auto& c : cases)
-        EXPECT_STREQ(simtimeToStr(c.t), c.text) << c.t;
+        EXPECT_STREQ(simtimeToStr(c.t), c.text) << std::setprecision(17) << c.t;
 }
 
 TEST(SimtimeToStr, SeparateBuffersDoNotInterfere)

@@ -1,6 +1,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -103,21 +104,64 @@ TEST_F(PartitionTest, ConnectsProxyGatesAndAnnouncesOwnInputs)
     EXPECT_EQ(records, (std::vector<std::string>{"ring.node2.ccwIn[0]", "ring.node0.cwIn[0]"}));
 }
 
+// Buffers of other tags that come in ahead of the remote-gate records (from a partition that
+// connected first) are taken up by the run, in the order they arrived and ahead of later ones.
 TEST_F(PartitionTest, BuffersArrivingWhileConnectingWaitForTheRun)
 {
-    cMemCommBuffer b;
-    b.pack("early end");
-    comm.queue(&b, 1005, 1); // sent by a partition that connected first
-    queueRemoteGates({{"ring.node3", "cwIn"}});
-    partition.startRun();
-    EXPECT_NE(dynamic_cast<cProxyGate*>(node(3)->gate("cwIn"))->getRemoteProcId(), -1);
-    try {
-        synch.getNextEvent();
-        ADD_FAILURE();
-    }
-    catch (cReceivedTerminationException* e) {
-        EXPECT_STREQ(e->message(), "Terminating simulation on request from procId=1: early end");
-        delete e;
+    struct Frame {
+        int tag; // 1002 a message of that name for node1, 1005 a termination with that text
+        const char* text;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Frame> before, after;
+        std::vector<std::string> seen;
+    };
+    const Row rows[] = {
+        {"a termination",
+         {{1005, "early end"}},
+         {},
+         {"end: Terminating simulation on request from procId=1: early end"}},
+        {"messages, then one after the records", {{1002, "a"}, {1002, "b"}}, {{1002, "c"}}, {"a", "b", "c"}},
+        {"three messages", {{1002, "a"}, {1002, "b"}, {1002, "c"}}, {}, {"a", "b", "c"}},
+    };
+    cModule* n1 = node(1);
+    auto queue = [&](const Frame& f) {
+        cMemCommBuffer b;
+        if (f.tag == 1002) {
+            // All arrive at the same time, so the event set keeps them in the order taken in.
+            cMessage msg(f.text);
+            msg.setArrivalTime(2);
+            b.pack((int)n1->id());
+            b.pack(n1->findGate("cwIn"));
+            b.packObject(&msg);
+        }
+        else
+            b.pack(f.text);
+        comm.queue(&b, f.tag, 1);
+    };
+    for (const Row& row : rows) {
+        for (const Frame& f : row.before)
+            queue(f);
+        queueRemoteGates({{"ring.node3", "cwIn"}});
+        for (const Frame& f : row.after)
+            queue(f);
+        partition.startRun();
+        EXPECT_NE(dynamic_cast<cProxyGate*>(node(3)->gate("cwIn"))->getRemoteProcId(), -1) << row.what;
+
+        std::vector<std::string> seen;
+        try {
+            while (cMessage* msg = synch.getNextEvent()) {
+                seen.push_back(msg->name());
+                delete simulation.msgQueue.getFirst();
+            }
+        }
+        catch (cReceivedTerminationException* e) {
+            seen.push_back(std::string("end: ") + e->message());
+            delete e;
+        }
+        EXPECT_EQ(seen, row.seen) << row.what;
+        EXPECT_TRUE(comm.inbox.empty()) << row.what;
     }
 }
 

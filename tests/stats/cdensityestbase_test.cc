@@ -75,8 +75,10 @@ TEST(DensityEstBase, RangeIsSetUpFromTheFirstValues)
         {"spread doubled around the centre", [](DensityProbe& p) { p.setRangeAuto(3, 2); }, {1, 3, 2}, 0, 4},
         {"lower limit below a fixed upper", [](DensityProbe& p) { p.setRangeAutoLower(10, 2, 2); }, {4, 6}, -2, 10},
         {"all values above the fixed upper", [](DensityProbe& p) { p.setRangeAutoLower(10, 2, 2); }, {12, 13}, 9, 10},
+        {"smallest value at the fixed upper", [](DensityProbe& p) { p.setRangeAutoLower(10, 2, 2); }, {10, 13}, 9, 10},
         {"upper limit above a fixed lower", [](DensityProbe& p) { p.setRangeAutoUpper(0, 2, 1.5); }, {5, 3}, 0, 7.5},
         {"all values below the fixed lower", [](DensityProbe& p) { p.setRangeAutoUpper(0, 2, 1.5); }, {-1, -2}, 0, 1},
+        {"largest value at the fixed lower", [](DensityProbe& p) { p.setRangeAutoUpper(0, 2, 1.5); }, {0, -2}, 0, 1},
         {"number of first values changed, mode kept",
          [](DensityProbe& p) {
              p.setRangeAuto(50, 3);

@@ -78,6 +78,32 @@ TEST(PSquare, EqualValuesAreInsertedBelowTheStoredOnes)
     EXPECT_EQ(basepointsOf(p), (std::vector<double>{1, 2, 2, 2}));
 }
 
+// After the filling phase a value goes to the first cell whose upper marker is not below it;
+// only the positions above that cell move. Three cells over the heights 1 2 3 4.
+TEST(PSquare, ValuesAfterFillingGoToTheFirstCellNotBelowThem)
+{
+    struct Row {
+        const char* what;
+        double x;
+        std::vector<double> heights;
+        std::vector<long> positions;
+    };
+    const Row rows[] = {
+        {"below the lowest marker", 0, {0, 2, 3, 4}, {1, 3, 4, 5}},
+        {"at the lowest marker", 1, {1, 2, 3, 4}, {1, 3, 4, 5}},
+        {"between two markers", 2.5, {1, 2, 3, 4}, {1, 2, 4, 5}},
+        {"at the second marker", 2, {1, 2, 3, 4}, {1, 3, 4, 5}},
+        {"at the third marker", 3, {1, 2, 3, 4}, {1, 2, 4, 5}},
+        {"at the top marker", 4, {1, 2, 3, 4}, {1, 2, 3, 5}},
+        {"above the top marker", 6, {1, 2, 3, 6}, {1, 2, 3, 5}},
+    };
+    for (const Row& row : rows) {
+        cPSquare p = collected(3, {4, 2, 3, 1, row.x});
+        EXPECT_EQ(basepointsOf(p), row.heights) << row.what;
+        EXPECT_EQ(positionsOf(p), row.positions) << row.what;
+    }
+}
+
 TEST(PSquare, MarkersTrackTheQuantilesOfTheSample)
 {
     struct Row {
