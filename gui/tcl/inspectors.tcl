@@ -30,8 +30,7 @@ proc ridud::insp::styles {} {
         -background [ridud::color bg]
     ttk::style map Link.TButton -foreground [list disabled [ridud::color muted]] \
         -background [list active [ridud::color hover]]
-    ttk::style configure Value.TLabel -background [ridud::color field] -relief solid -borderwidth 1 \
-        -bordercolor [ridud::color border] -padding [list [ridud::px 4] [ridud::px 2]]
+    ttk::style configure Value.TLabel -padding [list [ridud::px 4] [ridud::px 3]]
     ttk::style configure Caption.TLabel -padding [list 0 [ridud::px 2] [ridud::px 10] [ridud::px 2]]
     ttk::style configure Count.TLabel -foreground [ridud::color muted] \
         -padding [list [ridud::px 6] [ridud::px 3]]
@@ -257,7 +256,10 @@ proc create_objinspector {w geom} {
     ridud::insp::row $f class "Class:" label
     ridud::insp::row $f info "Info:" text
     ridud::insp::row $f details "Details:" text
-    ridud::insp::fieldspane $nb fields "Fields"
+    # the field dump only for classes that have a descriptor
+    if {![catch {zrx_hasdescriptor $w} has] && $has} {
+        ridud::insp::fieldspane $nb fields "Fields"
+    }
     ridud::insp::minsize $w 420 260
 }
 
@@ -311,7 +313,9 @@ proc create_messageinspector {w geom} {
     ridud::insp::row $f src "Source:" link
     ridud::insp::row $f dest "Destination:" link
     ridud::insp::listtab $nb params "Parameters"
-    ridud::insp::fieldspane $nb fields "Fields"
+    if {![catch {zrx_hasdescriptor $w} has] && $has} {
+        ridud::insp::fieldspane $nb fields "Fields"
+    }
     ridud::insp::fieldspane $nb controlinfo "Control info"
     ridud::insp::minsize $w 440 300
 }
