@@ -220,7 +220,7 @@ int TStructPanel::inspectorCommand(Tcl_Interp* interp, int argc, const char** ar
             return result("wrong argcount", TCL_ERROR);
         return result(std::to_string(desc->getFieldCount()), TCL_OK);
     }
-    static const char* const fieldCommands[] = {"type", "name",      "typename",   "arraysize",
+    static const char* const fieldCommands[] = {"type",  "name",     "typename",  "arraysize",
                                                 "value", "enumname", "structname"};
     bool known = false;
     for (const char* c : fieldCommands)

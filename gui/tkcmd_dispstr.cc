@@ -95,7 +95,6 @@ int hsbToRgb_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
     return ok(interp, buf);
 }
 
-
 // Sets arrayName(tag) to the list of the tag's arguments, for every tag of the display string.
 int displayStringToArray(Tcl_Interp* interp, const cDisplayString& ds, const char* arrayName)
 {
@@ -152,16 +151,15 @@ int colorizeImage_cmd(ClientData, Tcl_Interp* interp, int argc, const char** arg
 {
     if (argc != 4)
         return error(interp, "3 args expected");
-    Tk_PhotoHandle photo = Tk_FindPhoto(interp, argv[1]);
+    // Without Tk in the interpreter there are no images (and Tk's image table must not be read).
+    Tk_Window mainWin = Tk_MainWindow(interp);
+    Tk_PhotoHandle photo = mainWin ? Tk_FindPhoto(interp, argv[1]) : nullptr;
     if (!photo)
         return error(interp, "image doesn't exist or is not a photo image");
     Tk_PhotoImageBlock block;
     Tk_PhotoGetImage(photo, &block);
     if (block.pixelSize != 4)
         return error(interp, "unsupported pixelsize in photo image");
-    Tk_Window mainWin = Tk_MainWindow(interp);
-    if (!mainWin)
-        return error(interp, "invalid color");
     XColor* color = Tk_GetColor(interp, mainWin, Tk_GetUid(argv[2]));
     if (!color)
         return error(interp, "invalid color");

@@ -52,7 +52,6 @@ TInspector* inspectorArg(Tcl_Interp* interp, const char* name)
     return insp;
 }
 
-
 int inspect_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     ARGCOUNT(argc == 3 || argc == 4);
@@ -189,6 +188,5 @@ int hasDescriptor_cmd(ClientData, Tcl_Interp* interp, int argc, const char** arg
     std::unique_ptr<cStructDescriptor> desc(insp->getObject()->createDescriptor());
     return ok(interp, desc ? "1" : "0");
 }
-
 
 } // namespace tkcmd

@@ -317,8 +317,8 @@ int categoriesArg(const char* text)
     static const struct {
         char letter;
         int bit;
-    } letters[] = {{'m', CATEGORY_MODULES},   {'q', CATEGORY_QUEUES},    {'s', CATEGORY_STATISTICS},
-                   {'g', CATEGORY_MESSAGES},  {'v', CATEGORY_VARIABLES}, {'p', CATEGORY_MODPARAMS},
+    } letters[] = {{'m', CATEGORY_MODULES},    {'q', CATEGORY_QUEUES},    {'s', CATEGORY_STATISTICS},
+                   {'g', CATEGORY_MESSAGES},   {'v', CATEGORY_VARIABLES}, {'p', CATEGORY_MODPARAMS},
                    {'c', CATEGORY_CHANSGATES}, {'o', CATEGORY_OTHERS}};
     int mask = 0;
     for (const char* c = text; *c; c++)
@@ -372,10 +372,10 @@ int getSubObjectsFilt_cmd(ClientData, Tcl_Interp* interp, int argc, const char**
             keyed.reserve(found.size());
             for (cObject* o : found)
                 keyed.emplace_back(o->fullPath(), o);
-            std::sort(keyed.begin(), keyed.end(), [](const std::pair<std::string, cObject*>& x,
-                                                     const std::pair<std::string, cObject*>& y) {
-                return zrx_strcmp(x.first.c_str(), y.first.c_str()) < 0;
-            });
+            std::sort(keyed.begin(), keyed.end(),
+                      [](const std::pair<std::string, cObject*>& x, const std::pair<std::string, cObject*>& y) {
+                          return zrx_strcmp(x.first.c_str(), y.first.c_str()) < 0;
+                      });
             for (size_t i = 0; i < keyed.size(); i++)
                 found[i] = keyed[i].second;
         }
@@ -420,6 +420,5 @@ int setModulePar_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv
         return TCL_OK;
     });
 }
-
 
 } // namespace tkcmd

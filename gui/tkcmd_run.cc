@@ -386,5 +386,4 @@ int loadLib_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
     });
 }
 
-
 } // namespace tkcmd
