@@ -83,8 +83,8 @@ public:
     }
     int getFieldType(int f) override
     {
-        static const int types[] = {FT_BASIC,       FT_SPECIAL,       FT_STRUCT,       FT_BASIC_ARRAY,
-                                    FT_BASIC,       FT_SPECIAL_ARRAY, FT_STRUCT_ARRAY, 42};
+        static const int types[] = {FT_BASIC, FT_SPECIAL,       FT_STRUCT,       FT_BASIC_ARRAY,
+                                    FT_BASIC, FT_SPECIAL_ARRAY, FT_STRUCT_ARRAY, 42};
         return types[f];
     }
     const char* getFieldTypeString(int f) override
@@ -223,7 +223,10 @@ protected:
                 items.push_back(Tcl_GetString(elems[i]));
         return items;
     }
-    std::string inspect(cObject* obj, const std::string& type = "0") { return eval("zrx_inspect " + ref(obj) + " " + type); }
+    std::string inspect(cObject* obj, const std::string& type = "0")
+    {
+        return eval("zrx_inspect " + ref(obj) + " " + type);
+    }
     std::string factoryName(cObject* obj, int type)
     {
         cInspectorFactory* f = findInspectorFactoryFor(obj, type);
@@ -381,9 +384,9 @@ TEST_F(InspectorTest, StaleAndForgedReferencesNeverReachAnObject)
         EXPECT_EQ(eval("zrx_inspect " + r + " 0", TCL_ERROR), "null or malformed pointer");
         EXPECT_EQ(eval("zrx_displaystring " + r + " ptrparse arr", TCL_ERROR), "null or malformed pointer");
         std::string win = "." + r + "-1";
-        for (const char* cmd : {"zrx_updateinspector", "zrx_writebackinspector", "zrx_deleteinspector",
-                                "zrx_markinspectorfordeletion", "zrx_inspmarkedfordeletion", "zrx_hasdescriptor",
-                                "zrx_onestepinmodule", "zrx_set_run_until_module"})
+        for (const char* cmd :
+             {"zrx_updateinspector", "zrx_writebackinspector", "zrx_deleteinspector", "zrx_markinspectorfordeletion",
+              "zrx_inspmarkedfordeletion", "zrx_hasdescriptor", "zrx_onestepinmodule", "zrx_set_run_until_module"})
             EXPECT_EQ(eval(std::string(cmd) + " " + win, TCL_ERROR), "wrong inspectorname string") << cmd << " " << r;
         EXPECT_EQ(eval("zrx_inspectorcommand " + win + " count", TCL_ERROR), "wrong inspectorname string");
     }
@@ -565,8 +568,8 @@ TEST_F(InspectorTest, FilteredSearchByCategoryPatternAndOrder)
     EXPECT_EQ(sorted(found("mq")), sorted({top, sub, queue}));
     Set others = found("o");
     EXPECT_NE(std::find(others.begin(), others.end(), other), others.end());
-    for (cObject* o : {(cObject*)top, (cObject*)queue, (cObject*)msg, (cObject*)fsm, (cObject*)param,
-                       (cObject*)gate, (cObject*)vec, (cObject*)stat, (cObject*)watch})
+    for (cObject* o : {(cObject*)top, (cObject*)queue, (cObject*)msg, (cObject*)fsm, (cObject*)param, (cObject*)gate,
+                       (cObject*)vec, (cObject*)stat, (cObject*)watch})
         EXPECT_EQ(std::find(others.begin(), others.end(), o), others.end()) << o->className();
     Set all = found("a");
     EXPECT_EQ(all.front(), top); // the object itself first
@@ -683,9 +686,9 @@ TEST_F(InspectorTest, ParameterInspector)
     struct Letter {
         char c;
         const char* text;
-    } letters[] = {{'B', " B boolean"},     {'C', " C character"},     {'D', " D double"},   {'F', " F function"},
-                   {'L', " L long int"},    {'M', " M XML element"},   {'O', " O object ptr"}, {'P', " P void* ptr"},
-                   {'S', " S string"},      {'T', " T distribution"}, {'X', " X expression"}, {'I', " ??? unknown"},
+    } letters[] = {{'B', " B boolean"},  {'C', " C character"},    {'D', " D double"},     {'F', " F function"},
+                   {'L', " L long int"}, {'M', " M XML element"},  {'O', " O object ptr"}, {'P', " P void* ptr"},
+                   {'S', " S string"},   {'T', " T distribution"}, {'X', " X expression"}, {'I', " ??? unknown"},
                    {'?', " ??? unknown"}};
     for (const Letter& l : letters)
         EXPECT_STREQ(parTypeText(l.c), l.text) << l.c;
