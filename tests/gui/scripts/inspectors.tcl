@@ -157,9 +157,66 @@ run_tests {
     check_true "modules and queues found" {[llength $rows] >= 4}
     shotwin .findobjects find_objects.png
 
+    # A result of the search opens its inspector.
+    set l .findobjects.f.results.main.list
+    $l focus [lindex $rows 0]
+    set ref [lindex [$l item [lindex $rows 0] -values] 3]
+    ridud::insp::openfromlist $l
+    check_true "a result opens its inspector" {[winfo exists [zrx_inspect $ref 0]]}
+
+    # Double click or Enter in the object tree opens the object's inspector.
+    set tree $ridud::tree::w
+    set fes [zrx_object_messagequeue]
+    zrx_deleteinspector ".$fes-1"
+    check "closed" 0 [winfo exists ".$fes-1"]
+    updateTreeManager
+    $tree see $fes
+    $tree focus $fes
+    ridud::tree::inspect
+    check "tree opens an inspector" 1 [winfo exists ".$fes-1"]
+
+    # Inspectors follow each step: the watch shows the variable's new value.
+    zrx_onestep
+    check "watch refreshed after a step" [zrx_getobjectinfostring $watch] [entry $ww .main.name.e]
+
+    # A frame on its way: its inspector closes when the sink deletes it.
+    set frame ""
+    foreach m [zrx_fesmsgs 50] {
+        if {[string first "selfmsg" [zrx_getobjectinfostring $m]] < 0} {
+            set frame $m
+            break
+        }
+    }
+    for {set i 0} {$frame eq "" && $i < 200} {incr i} {
+        zrx_onestep
+        foreach m [zrx_fesmsgs 50] {
+            if {[string first "selfmsg" [zrx_getobjectinfostring $m]] < 0} {
+                set frame $m
+                break
+            }
+        }
+    }
+    check_true "a frame in the event set" {$frame ne ""}
+    set fw [zrx_inspect $frame 0]
+    check "frame inspector open" 1 [winfo exists $fw]
+    for {set i 0} {$i < 2000 && ![catch {zrx_getobjectfullname $frame}]} {incr i} {
+        zrx_onestep
+    }
+    check "the frame was deleted" 1 [catch {zrx_getobjectfullname $frame}]
+    check "its inspector closed" 0 [winfo exists $fw]
+    check "writing back into it is refused" 1 [catch {zrx_writebackinspector $fw}]
+
+    # A tinted image: a white photo becomes the colour's shade.
+    image create photo tint -width 4 -height 4
+    tint put white -to 0 0 4 4
+    zrx_colorizeimage tint #ff0000 100
+    check "tinted" {255 0 0} [tint get 1 1]
+    check "bad colour" "invalid color" [catch {zrx_colorizeimage tint nosuchcolour 50} m; set m]
+    check "bad weight" "colorizing weight is out of range, should be between 0 and 100" \
+        [catch {zrx_colorizeimage tint red 101} m; set m]
+
     # Inspectors follow the run and stay consistent.
-    zrx_run fast 0 200
+    zrx_run fast 0 2000
     check "still open after a run" 1 [winfo exists $pw]
     zrx_updateinspectors
-    shot inspectors_main.png
 }
