@@ -191,6 +191,9 @@ proc ridud::insp::refreshbutton {w} {
 
 proc ridud::insp::apply {w} {
     if {[catch {zrx_writebackinspector $w} msg]} {
+        if {$msg eq "wrong inspectorname string"} {
+            set msg "the object of this window no longer exists."
+        }
         messagebox "Apply" "Nothing was written back: $msg" error ok
     }
 }
@@ -263,7 +266,7 @@ proc create_objinspector {w geom} {
     ridud::insp::minsize $w 420 260
 }
 
-proc create_containerinspector {w geom {views ""}} {
+proc create_containerinspector {w geom args} {
     ridud::insp::styles
     set c [ridud::insp::create $w $geom main]
     ridud::insp::refreshbutton $w
