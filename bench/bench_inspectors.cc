@@ -220,8 +220,7 @@ void BM_FastRunWithInspectors(benchmark::State& state)
     if (open == 0)
         withNone = rate;
     else if (withNone > 0)
-        printf("with %d inspectors open the run keeps %.0f%% of its events per second\n", open,
-               100 * rate / withNone);
+        printf("with %d inspectors open the run keeps %.0f%% of its events per second\n", open, 100 * rate / withNone);
     while (!gui.app->getInspectors().empty())
         gui.app->deleteInspector(gui.app->getInspectors().front());
     simulation.deleteNetwork();
