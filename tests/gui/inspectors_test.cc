@@ -422,6 +422,9 @@ TEST_F(InspectorTest, WindowNamesAndTitlesAreKeptWhole)
     ASSERT_TRUE(splitInspectorName(win.c_str(), obj, type));
     EXPECT_EQ(obj, &q);
     EXPECT_EQ(type, 1);
+    // A full 64-bit pointer text is longer than 24 characters; unknown, it resolves to nothing.
+    EXPECT_FALSE(splitInspectorName(".ptr0xffffffffffffffff-123456789", obj, type));
+    EXPECT_EQ(obj, nullptr);
 
     // Paths of 45 characters show whole, of 46 by their last 40 after " ...".
     size_t prefix = cQueue("x").fullPath().size() - 1;
