@@ -185,6 +185,24 @@ proc ridud::insp::writebuttons {w} {
     toolbutton $w refresh refresh "Show the current values" [list ridud::insp::refresh $w]
 }
 
+# Runs until the next event in the window's module (or below it), animated.
+proc ridud::insp::stepinmodule {w} {
+    if {[ridud::act::busy] || ![ridud::act::canrun]} {
+        return
+    }
+    ridud::ui::refresh SIM_RUNNING
+    if {[catch {zrx_onestepinmodule $w normal} msg]} {
+        messagebox "Run" $msg error ok
+    }
+    ridud::act::after_command
+}
+
+proc ridud::insp::modulebuttons {w} {
+    ttk::separator $w.toolbar.sep -orient vertical
+    pack $w.toolbar.sep -side left -fill y -padx [ridud::px 4] -pady [ridud::px 3]
+    toolbutton $w stepin step "Run until the next event in this module" [list ridud::insp::stepinmodule $w]
+}
+
 proc ridud::insp::refreshbutton {w} {
     toolbutton $w refresh refresh "Show the current values" [list ridud::insp::refresh $w]
 }
@@ -363,6 +381,7 @@ proc create_compoundmodinspector {w geom} {
     ridud::insp::styles
     set c [ridud::insp::create $w $geom]
     ridud::insp::writebuttons $w
+    ridud::insp::modulebuttons $w
     set nb [ridud::insp::notebook $w $c]
     set f [ridud::insp::tab $nb info "General"]
     ridud::insp::moduleinfo $f
@@ -376,6 +395,7 @@ proc create_simplemodinspector {w geom} {
     ridud::insp::styles
     set c [ridud::insp::create $w $geom]
     ridud::insp::writebuttons $w
+    ridud::insp::modulebuttons $w
     set nb [ridud::insp::notebook $w $c]
     set f [ridud::insp::tab $nb info "General"]
     ridud::insp::moduleinfo $f

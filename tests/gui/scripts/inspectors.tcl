@@ -175,6 +175,18 @@ run_tests {
     ridud::tree::inspect
     check "tree opens an inspector" 1 [winfo exists ".$fes-1"]
 
+    # Running until the next event of a module from its inspector.
+    set sink [zrx_modulebypath ppnet.ppif]
+    set kw [zrx_inspect $sink 0]
+    set before [eventnum]
+    $kw.toolbar.stepin invoke
+    check "still running" SIM_READY [state]
+    set text [maintext]
+    set last [string range $text [string last "Module #" $text] end]
+    # it stops before the sink's next event, or ran it when it was already next
+    check_true "stopped at the module" {[string match "Module #* `ppnet.ppif'*" $last] ||
+                                        [string match "Next: ppnet.ppif *" [label .statusbar.nextlabel]]}
+
     # Inspectors follow each step: the watch shows the variable's new value.
     zrx_onestep
     check "watch refreshed after a step" [zrx_getobjectinfostring $watch] [entry $ww .main.name.e]
