@@ -176,14 +176,13 @@ run_tests {
     check "tree opens an inspector" 1 [winfo exists ".$fes-1"]
 
     # Running until the next event of a module from its inspector.
-    set sink [zrx_modulebypath ppnet.ppif]
-    set kw [zrx_inspect $sink 0]
-    set before [eventnum]
+    set ppif [zrx_modulebypath ppnet.ppif]
+    set kw [zrx_inspect $ppif 0]
     $kw.toolbar.stepin invoke
     check "still running" SIM_READY [state]
     set text [maintext]
     set last [string range $text [string last "Module #" $text] end]
-    # it stops before the sink's next event, or ran it when it was already next
+    # it stops before the module's next event, or ran it when it was already next
     check_true "stopped at the module" {[string match "Module #* `ppnet.ppif'*" $last] ||
                                         [string match "Next: ppnet.ppif *" [label .statusbar.nextlabel]]}
 
