@@ -203,6 +203,15 @@ proc ridud::insp::modulebuttons {w} {
     toolbutton $w stepin step "Run until the next event in this module" [list ridud::insp::stepinmodule $w]
 }
 
+# The object reference in an inspector's window name (".<ref>-<type>").
+proc ridud::insp::objectof {w} {
+    return [string range $w 1 [expr {[string last "-" $w] - 1}]]
+}
+
+proc ridud::insp::findbutton {w} {
+    toolbutton $w find find "Find objects inside this one" [list ridud::find::open [objectof $w]]
+}
+
 proc ridud::insp::refreshbutton {w} {
     toolbutton $w refresh refresh "Show the current values" [list ridud::insp::refresh $w]
 }
@@ -288,6 +297,7 @@ proc create_containerinspector {w geom args} {
     ridud::insp::styles
     set c [ridud::insp::create $w $geom main]
     ridud::insp::refreshbutton $w
+    ridud::insp::findbutton $w
     # the count goes above the list, at <window>.label
     ttk::label $w.label -style Count.TLabel -anchor w
     pack $w.label -side top -fill x -before $c
@@ -381,6 +391,7 @@ proc create_compoundmodinspector {w geom} {
     ridud::insp::styles
     set c [ridud::insp::create $w $geom]
     ridud::insp::writebuttons $w
+    ridud::insp::findbutton $w
     ridud::insp::modulebuttons $w
     set nb [ridud::insp::notebook $w $c]
     set f [ridud::insp::tab $nb info "General"]

@@ -157,6 +157,14 @@ run_tests {
     check_true "modules and queues found" {[llength $rows] >= 4}
     shotwin .findobjects find_objects.png
 
+    # Searching inside the network from its inspector.
+    ".$sys-1.toolbar.find" invoke
+    check "search root" "([zrx_getobjectclassname $sys]) [zrx_getobjectfullpath $sys]" [.findobjects.f.root cget -text]
+    ridud::find::search
+    check_true "the event set is not inside the network" \
+        {[lsearch [.findobjects.f.results.main.list children {}] [zrx_object_messagequeue]] < 0}
+    set rows [.findobjects.f.results.main.list children {}]
+
     # A result of the search opens its inspector.
     set l .findobjects.f.results.main.list
     $l focus [lindex $rows 0]
