@@ -26,6 +26,13 @@ long long wallMillis()
     return (long long)now.tv_sec * 1000 + now.tv_usec / 1000;
 }
 
+long long wallMicros()
+{
+    timeval now;
+    gettimeofday(&now, nullptr);
+    return (long long)now.tv_sec * 1000000 + now.tv_usec;
+}
+
 // Whether mod is the module or lies below it.
 bool isSameOrBelow(cModule* mod, cModule* ancestor)
 {
@@ -214,6 +221,7 @@ bool TZorvaTkApp::runNormalLoop()
     if (runMode == RUNMODE_EXPRESS)
         return true;
     bool firstEvent = true;
+    long long nextInspectorRefresh = 0;
     for (;;) {
         cSimpleModule* mod = simulation.selectNextModule();
         if (!mod)
@@ -239,7 +247,18 @@ bool TZorvaTkApp::runNormalLoop()
                 speedometer.beginNewInterval();
                 updatePerformanceDisplay(speedometer);
             }
-            updateInspectors();
+            if (frequent || inspectors.empty()) {
+                updateInspectors();
+            }
+            else if (wallMicros() >= nextInspectorRefresh) {
+                // Open inspectors may cost far more than the events between two refreshes: after
+                // a refresh that took t, the next one waits 2t, so that a fast run keeps at least
+                // two thirds of its speed however many inspectors are open.
+                long long start = wallMicros();
+                updateInspectors();
+                long long now = wallMicros();
+                nextInspectorRefresh = now + 2 * (now - start);
+            }
             TCL_EVAL_SCRIPT(interp, "update");
         }
         if (reached || breakpointHitFlag || stopSimulationFlag)

@@ -249,7 +249,7 @@ proc ridud::ui::register {key kind w {index ""}} {
 }
 
 proc ridud::ui::enabled {st} {
-    set idle {newnetwork newrun loadned options about exit}
+    set idle {newnetwork newrun loadned findobj options about exit}
     switch -- $st {
         SIM_NONET {
             return $idle
@@ -265,7 +265,7 @@ proc ridud::ui::enabled {st} {
         }
         default {
             # running: mode changes and stop only
-            return {run fast express slow until stop options about exit}
+            return {run fast express slow until stop findobj options about exit}
         }
     }
 }

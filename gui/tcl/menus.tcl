@@ -24,6 +24,9 @@ namespace eval ridud::menus {
         finish "Call finish()" finish "" "" ridud::act::finish
         rebuild "Rebuild Network" rebuild Ctrl+B <Control-b> ridud::act::rebuild
     }
+    variable inspect {
+        findobj "Find Objects..." find Ctrl+F <Control-f> ridud::find::open
+    }
     variable options {
         options "Simulation Options..." options "" "" ridud::dlg::options
     }
@@ -56,7 +59,7 @@ proc ridud::menus::build {} {
     variable icons
     menu .menubar -tearoff 0
     . configure -menu .menubar
-    foreach {name label} {file File simulate Simulate options Options help Help} {
+    foreach {name label} {file File simulate Simulate inspect Inspect options Options help Help} {
         variable $name
         set m .menubar.$name
         menu $m -tearoff 0

@@ -33,6 +33,10 @@ proc ridud::tree::create {parent} {
     grid columnconfigure $parent 0 -weight 1
     grid rowconfigure $parent 0 -weight 1
     bind $w <<TreeviewOpen>> [list ridud::tree::opened]
+    # double click or Enter opens the object's inspector
+    bind $w <Double-1> [list ridud::tree::inspect %x %y]
+    bind $w <Return> [list ridud::tree::inspect]
+    bind $w <KP_Enter> [list ridud::tree::inspect]
     # the info column is often too narrow: the whole line shows on hover
     bind $w <Motion> [list ridud::tree::hover %x %y]
     bind $w <Leave> {set ridud::tree::hovered ""; ridud::tip::hide}
@@ -75,6 +79,14 @@ proc ridud::tree::opened {} {
     set item [$w focus]
     if {$item ne "" && ![string match "~*" $item]} {
         updateTreeManager
+    }
+}
+
+proc ridud::tree::inspect {{x ""} {y ""}} {
+    variable w
+    set item [expr {$x eq "" ? [$w focus] : [$w identify item $x $y]}]
+    if {$item ne "" && ![string match "~*" $item]} {
+        ridud::insp::open $item
     }
 }
 

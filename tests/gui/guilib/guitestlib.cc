@@ -1,21 +1,33 @@
 // Loaded with "-l" into the GUI by its tests: a module that hits a breakpoint at every third
 // tick, and a network whose name and module name hold Tcl metacharacters.
+#include <vector>
+
 #include "kernel/cenvir.h"
 #include "kernel/cmessage.h"
 #include "kernel/cmodule.h"
 #include "kernel/csimplemodule.h"
+#include "kernel/cstlwatch.h"
 #include "kernel/ctypes.h"
 #include "kernel/onstartup.h"
 
 // Outside the anonymous namespace: its class name shows in the GUI.
 class BkptTicker : public cSimpleModule {
     int ticks = 0;
+    // The last ticks, watched: a watch whose fields the inspectors dump through a descriptor.
+    std::vector<int> recent;
 
 protected:
-    void initialize() override { scheduleAt(1, new cMessage("tick")); }
+    void initialize() override
+    {
+        WATCH_VECTOR(recent);
+        scheduleAt(1, new cMessage("tick"));
+    }
     void handleMessage(cMessage* msg) override
     {
         ticks++;
+        recent.push_back(ticks);
+        if (recent.size() > 4)
+            recent.erase(recent.begin());
         ev << "tick " << ticks << "\n";
         if (ticks % 3 == 0)
             breakpoint("third tick");

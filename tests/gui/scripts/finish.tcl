@@ -36,7 +36,9 @@ run_tests {
 
     set ::messages {}
     zrx_rebuild
-    check "no inspector for the system module yet" [list "Class `[zrx_getobjectclassname [zrx_object_systemmodule]]' has no associated inspectors."] $::messages
+    check "no message on rebuilding" {} $::messages
+    set sys [zrx_object_systemmodule]
+    check_true "the network's inspector opens" {[winfo exists .$sys-1] || [winfo exists .$sys-2]}
     check "rebuilt state" SIM_NEW [state]
 
     zrx_run fast 0 15
