@@ -68,6 +68,7 @@ std::vector<std::string> ppnetVectorsRunInCode(const TempDir& dir)
     NetworkGuard cleanup;
     std::vector<std::string> files;
     try {
+        simulation.loadNedFile((examples + "/../model/ppmodel.ned").c_str());
         simulation.loadNedFile((examples + "/ppnet.ned").c_str());
         cNetworkType* network = findNetwork("ppnet");
         if (!network)
@@ -203,6 +204,22 @@ TEST_F(HeadlessTest, ScalarFileHoldsEveryRunOfEveryInvocation)
                                                           "scalar \"countnet.sink\" \t\"bits\" \t3000\n");
 }
 
+// Parameters whose question has a text of its own, in a vector of compound modules.
+const char* const promptedNed = "module Limit\n"
+                                "    parameters:\n"
+                                "        frames: numeric;\n"
+                                "endmodule\n"
+                                "\n"
+                                "module Prompted\n"
+                                "    submodules:\n"
+                                "        limits: Limit[2];\n"
+                                "            parameters:\n"
+                                "                frames = input(5, \"How many frames?\");\n"
+                                "endmodule\n"
+                                "\n"
+                                "network prompted : Prompted\n"
+                                "endnetwork\n";
+
 TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
 {
     const std::string ppnetIni = "[General]\npreload-ned-files = " + examples + "/ppnet.ned\nnetwork = ppnet\n";
@@ -220,16 +237,27 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
         {"unknown network", "[General]\nnetwork = nonet\n", "", "\n<!> Network 'nonet' not found.\n\n"},
         {"bad run list", "", "-r 1,x",
          "\n<!> Error: Invalid run list `1,x': expected run numbers separated by commas.\n\n"},
-        // Nobody answers the question for the missing value.
+        // Nobody answers the question for the missing value: the error names the parameter, also
+        // when the NED file gives the question a text of its own.
         {"unset parameter", ppnetIni, "",
          "\nLoading NED file: " + examples +
-             "/ppnet.ned\n\n<!> Error in module (PPSource) ppnet.source: Simulation cancelled.\n\n"},
+             "/ppnet.ned\n\n<!> Error in module (PPSource) ppnet.source: No value for parameter "
+             "`ppnet.source.sleepTime' in the ini file, and no user interface to ask for one.\n\n"},
+        {"unset parameter with a prompt",
+         "[General]\npreload-ned-files = prompted.ned\nnetwork = prompted\n[Parameters]\nprompted.limits[0].frames = 4\n",
+         "",
+         "\nLoading NED file: <dir>/prompted.ned\n\n<!> Error in module (Limit) prompted.limits[1]: No value for "
+         "parameter `prompted.limits[1].frames' in the ini file, and no user interface to ask for one.\n\n"},
     };
     for (const Case& c : cases) {
         TempDir d{"zrxheadless"};
         d.write("zorvane.ini", c.ini);
+        d.write("prompted.ned", promptedNed);
         RunResult r = runZorvane(d.path(), headless + " " + c.args);
-        EXPECT_EQ(r.output, banner + "Setting up Headless...\n" + c.expected + endLine) << c.name;
+        std::string expected = c.expected;
+        if (size_t at = expected.find("<dir>"); at != std::string::npos)
+            expected.replace(at, 5, d.path());
+        EXPECT_EQ(r.output, banner + "Setting up Headless...\n" + expected + endLine) << c.name;
         EXPECT_EQ(r.status, 1) << c.name;
     }
 }
