@@ -244,7 +244,8 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
              "/ppnet.ned\n\n<!> Error in module (PPSource) ppnet.source: No value for parameter "
              "`ppnet.source.sleepTime' in the ini file, and no user interface to ask for one.\n\n"},
         {"unset parameter with a prompt",
-         "[General]\npreload-ned-files = prompted.ned\nnetwork = prompted\n[Parameters]\nprompted.limits[0].frames = 4\n",
+         "[General]\npreload-ned-files = prompted.ned\nnetwork = prompted\n[Parameters]\nprompted.limits[0].frames = "
+         "4\n",
          "",
          "\nLoading NED file: <dir>/prompted.ned\n\n<!> Error in module (Limit) prompted.limits[1]: No value for "
          "parameter `prompted.limits[1].frames' in the ini file, and no user interface to ask for one.\n\n"},
