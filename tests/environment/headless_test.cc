@@ -120,6 +120,41 @@ TEST_F(HeadlessTest, ExampleNetworkFromItsNedAndIniFiles)
     EXPECT_EQ(inCode[0], vectors);
 }
 
+TEST_F(HeadlessTest, NetworkOfItsOwnUsesTheModelsTypesFromAnyFolder)
+{
+    // ppnet under other names, in a folder that holds nothing of the example: the executable
+    // declares the model's modules itself, without a word.
+    dir.write("mynet.ned", "module MyNet\n"
+                           "    submodules:\n"
+                           "        gen: PPSource;\n"
+                           "        nic: PointToPointIF;\n"
+                           "        drain: PPSink;\n"
+                           "    connections nocheck:\n"
+                           "        gen.out --> nic.in;\n"
+                           "        nic.lineOut --> datarate 2000 --> drain.in;\n"
+                           "endmodule\n"
+                           "\n"
+                           "network mynet : MyNet\n"
+                           "endnetwork\n");
+    dir.write("my.ini", "[General]\n"
+                        "preload-ned-files = mynet.ned\n"
+                        "network = mynet\n"
+                        "sim-time-limit = 3s\n"
+                        "[Parameters]\n"
+                        "mynet.gen.sleepTime = 1\n"
+                        "mynet.gen.burstTime = 0.5\n"
+                        "mynet.gen.sendIaTime = 0.125\n"
+                        "mynet.gen.msgLength = 1000\n"
+                        "mynet.nic.frameCapacity = 1\n");
+    RunResult r = runZorvane(dir.path(), headless + " -f my.ini");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string start = banner + "Setting up Headless...\n\nLoading NED file: " + dir.path() + "/mynet.ned\n";
+    EXPECT_EQ(r.output.substr(0, start.size()), start);
+    EXPECT_EQ(readFile(dir / "zorvane.vec"), "vector 0  \"mynet.drain\"  \"queueing time vector\"  1\n"
+                                             "0\t1.625\t0.5\n"
+                                             "0\t2.125\t0.875\n");
+}
+
 TEST_F(HeadlessTest, TwoRunsReplaceTheVectorFileAndTheIniValuesApply)
 {
     // The example's ini file, with a second run that has no queue at the interface.
@@ -164,7 +199,7 @@ const char* const countnetNed = "simple CountingSink\n"
                                 "endnetwork\n";
 
 const char* const countnetIni = "[General]\n"
-                                "preload-ned-files = ppnet.ned countnet.ned\n"
+                                "preload-ned-files = countnet.ned\n"
                                 "network = countnet\n"
                                 "sim-time-limit = 3s\n"
                                 "output-scalar-file = results/count.sca\n"
@@ -181,7 +216,6 @@ const char* const countnetIni = "[General]\n"
 
 TEST_F(HeadlessTest, ScalarFileHoldsEveryRunOfEveryInvocation)
 {
-    dir.write("ppnet.ned", readFile(examples + "/ppnet.ned"));
     dir.write("countnet.ned", countnetNed);
     dir.write("count.ini", countnetIni);
     dir.mkdir("results");
