@@ -198,7 +198,7 @@ int main(int argc, char** argv)
     ExecuteOnStartup::executeAll();
     // The modules' parameters and gates are declared in the model's NED file.
     std::string nedFile = __FILE__;
-    nedFile = nedFile.substr(0, nedFile.rfind('/') + 1) + "../examples/ppnet.ned";
+    nedFile = nedFile.substr(0, nedFile.rfind('/') + 1) + "../model/ppmodel.ned";
     try {
         simulation.loadNedFile(nedFile.c_str());
     }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "environment/tzorvaapp.h"
 #include "kernel/cenvir.h"
 #include "kernel/cexception.h"
 #include "kernel/cobject.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv)
     printf("Release: " ZRX_VERSION_STR "\n");
     printf("See the license for distribution terms and warranty disclaimer\n");
     int r = 1;
+#ifdef ZRX_MODEL_NED_FILE
+    TZorvaApp::addBuiltinNedFile(ZRX_MODEL_NED_FILE);
+#endif
     // Nothing may escape main as an abort: every error ends with a message and a failure status.
     try {
         ev.setup(argc, argv);

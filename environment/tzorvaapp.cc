@@ -102,6 +102,12 @@ template <class T> void createInto(T*& member, const std::string& className)
     member = obj;
 }
 
+std::vector<std::string>& builtinNedFiles()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
 void showStartupError(TZorvaApp* app, const char* text)
 {
     cRuntimeError e("%s", text);
@@ -132,6 +138,8 @@ void TZorvaApp::setup()
             scheduler->setSimulation(&simulation);
         }
 
+        for (const std::string& name : builtinNedFiles())
+            simulation.loadNedFile(name.c_str());
         std::string nedFiles = config ? config->getAsFilenames("General", "preload-ned-files", "") : "";
         if (!nedFiles.empty()) {
             ev.printf("\n");
@@ -637,6 +645,11 @@ void TZorvaApp::getRNGMappingFor(cModule* module)
     for (int k = 0; k < count; k++)
         map[k] = table[k];
     module->setRNGMap((short)count, map);
+}
+
+void TZorvaApp::addBuiltinNedFile(const char* fileName)
+{
+    builtinNedFiles().push_back(fileName);
 }
 
 void TZorvaApp::globAndLoadNedFile(const char* pattern)

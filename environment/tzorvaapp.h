@@ -116,6 +116,10 @@ public:
     virtual void globAndLoadNedFile(const char* pattern);
     virtual void globAndLoadListFile(const char* pattern, bool isXML);
     virtual void processListFile(const char* fileName, bool isXML);
+    // A NED file that declares types built into the program (the executable names its model's).
+    // setup() loads such files, without a line of output, before "preload-ned-files", so that
+    // any NED file may use those types.
+    static void addBuiltinNedFile(const char* fileName);
     // The command-line help, written through ev.
     virtual void printHelp();
     virtual void printUserInterfaceHelp() {}

@@ -1,16 +1,26 @@
 # Start-up commands for the GUI on a machine without a person at it (scripts/run.sh without a
-# display): runs the example in express mode to its end, calls finish, saves a screenshot of the
-# main window and says where the results are.
+# display): runs the configured network (the example's or the user's) in express mode to its end,
+# calls finish, saves a screenshot of the main window as <network>-gui.png in the current folder
+# and says where the results are.
 
 # Message boxes print their text and take their default answer instead of waiting.
 set ridud::batch 1
 
-zrx_run express
-# A run that ran out of events instead of reaching its time limit is finished here.
-if {[zrx_getsimulationstate] ne "SIM_FINISHCALLED"} {
-    zrx_finish_simulation
+if {[zrx_getsimulationstate] in {SIM_NONET SIM_ERROR}} {
+    # the message above says why
+    puts "\nNothing was run: the network could not be set up."
+} else {
+    zrx_run express
+    # A run that ran out of events instead of reaching its time limit is finished here.
+    if {[zrx_getsimulationstate] ne "SIM_FINISHCALLED"} {
+        zrx_finish_simulation
+    }
 }
-set screenshot [file normalize ppnet-gui.png]
+set network [zrx_getnetworktype]
+if {$network eq ""} {
+    set network zorvane
+}
+set screenshot [file normalize $network-gui.png]
 save_screenshot $screenshot
 puts "\nResult files:"
 foreach kind {outvector outscalar snapshot} {

@@ -1,7 +1,8 @@
 // The bundled example: the point-to-point network "ppnet" (a burst source, an interface that
 // queues and transmits frames at the data rate of its link, and a sink), built from ppnet.ned
-// and run without windows or prompts until the simulation time limit of ppnet.ini (3 s); then the
-// modules' finish() runs. Everything the modules print through ev goes to standard output.
+// with the modules declared by the model's ppmodel.ned, and run without windows or prompts until
+// the simulation time limit of ppnet.ini (3 s); then the modules' finish() runs. Everything the
+// modules print through ev goes to standard output.
 //
 // The module parameters come from the [Parameters] section of ppnet.ini; any of them may be
 // given on the command line as name=value instead, written as in an ini file:
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
                                         "parameters sleepTime, burstTime, sendIaTime, msgLength, frameCapacity",
                                         argv[i]);
         ev.app = &environment;
+        simulation.loadNedFile(fileNextToProgram(argv0, "ppmodel.ned").c_str());
         simulation.loadNedFile(fileNextToProgram(argv0, "ppnet.ned").c_str());
         cNetworkType* network = findNetwork("ppnet");
         if (!network)

@@ -1,35 +1,9 @@
 //
-// The point-to-point model and its example network "ppnet": a burst source feeds an interface
-// that queues frames and transmits them, one at a time, over a 2000 bit/s link to a sink. The
-// submodules' parameters are left to the configuration (the [Parameters] section of ppnet.ini).
+// The example network "ppnet" of the point-to-point model (its simple modules are declared in
+// model/ppmodel.ned): a burst source feeds an interface that queues frames and transmits them,
+// one at a time, over a 2000 bit/s link to a sink. The submodules' parameters are left to the
+// configuration (the [Parameters] section of ppnet.ini).
 //
-
-// Sleeps and sends bursts of frames alternately; times in seconds, frame length in bits.
-simple PPSource
-    parameters:
-        sleepTime: numeric,
-        burstTime: numeric,
-        sendIaTime: numeric,
-        msgLength: numeric;
-    gates:
-        out: out;
-endsimple
-
-// Frames from "in" go onto the link at "lineOut", one at a time, the others wait in a queue of
-// frameCapacity frames (0: unlimited); frames from the link at "lineIn" go up through "out".
-simple PointToPointIF
-    parameters:
-        frameCapacity: numeric;
-    gates:
-        in: in, lineIn;
-        out: out, lineOut;
-endsimple
-
-// Absorbs frames and measures their queueing time.
-simple PPSink
-    gates:
-        in: in;
-endsimple
 
 module PPNet
     submodules:

@@ -1,20 +1,77 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds zorvane (release) and opens the GUI with the bundled example,
-# the point-to-point network ppnet set up from examples/ppnet.ned and examples/ppnet.ini. Result
-# files go to build/release/run. Further arguments go to zorvane (for example "-r 1").
-# Without a display it runs the same under a virtual X server with start-up commands that run
-# the example in express mode to its end, call finish, save a screenshot of the main window and
-# print where the result files and the screenshot are.
+# Installs what is missing, builds zorvane (release) and opens the GUI.
+#
+#   scripts/run.sh                      the bundled example, the point-to-point network ppnet set
+#                                       up from examples/ppnet.ned and examples/ppnet.ini; result
+#                                       files go to build/release/run
+#   scripts/run.sh -f my.ini [...]      the user's ini file (several -f are read in order); it
+#                                       runs in the folder of the first one, where its result
+#                                       files go
+#
+# Further arguments go to zorvane (for example "-r 1"). Without a display it runs the same under
+# a virtual X server with start-up commands that run the network in express mode to its end,
+# call finish, save a screenshot of the main window and print where the result files and the
+# screenshot are. With a display it prints, when the GUI is closed, the files the run wrote.
+#
+# ZRX_RUN_BUILD=<build folder> uses that build as it is: nothing is installed or built.
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
 root=$(pwd)
-scripts/setup.sh
-scripts/build.sh release zorvane
-mkdir -p build/release/run
-cd build/release/run
-args=(-f "$root/examples/ppnet.ini" -u Ridud "$@")
-if [ -n "${DISPLAY:-}" ]; then
-  exec "$root/build/release/zorvane" "${args[@]}"
+if [ -n "${ZRX_RUN_BUILD:-}" ]; then
+  build=$(cd "$here" && cd "$ZRX_RUN_BUILD" && pwd)
+else
+  scripts/setup.sh
+  scripts/build.sh release zorvane
+  build=$root/build/release
 fi
-export ZORVANE_STARTUP_COMMANDS="$root/examples/ppnet-gui-headless.tcl"
-exec xvfb-run -a -s "-screen 0 1366x768x24" "$root/build/release/zorvane" "${args[@]}"
+
+# The arguments with the names of ini files and libraries made absolute: zorvane runs elsewhere.
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$here/$1" ;; esac; }
+args=() inis=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -f | -l)
+      if [ $# -ge 2 ] && [ "${2#-}" = "$2" ]; then
+        [ "$1" = -f ] && inis+=("$(absolute "$2")")
+        args+=("$1" "$(absolute "$2")")
+        shift
+      else
+        args+=("$1")
+      fi
+      ;;
+    -f?* | -l?*)
+      [ "${1:0:2}" = -f ] && inis+=("$(absolute "${1:2}")")
+      args+=("${1:0:2}" "$(absolute "${1:2}")")
+      ;;
+    *) args+=("$1") ;;
+  esac
+  shift
+done
+
+if [ ${#inis[@]} -eq 0 ]; then
+  rundir=$build/run
+  mkdir -p "$rundir"
+  args=(-f "$root/examples/ppnet.ini" "${args[@]}")
+else
+  for ini in "${inis[@]}"; do
+    [ -f "$ini" ] || { echo "run.sh: no ini file $ini" >&2; exit 2; }
+  done
+  rundir=$(dirname "${inis[0]}")
+fi
+echo "Running $(basename "${inis[0]:-ppnet.ini}") in $rundir: result files go there"
+cd "$rundir"
+exe=$build/zorvane
+args=(-u Ridud "${args[@]}")
+
+if [ -n "${DISPLAY:-}" ]; then
+  started=$(mktemp)
+  trap 'rm -f "$started"' EXIT
+  status=0
+  "$exe" "${args[@]}" || status=$?
+  echo "Files written by the run in $rundir:"
+  find . -maxdepth 1 -type f -newer "$started" -printf '  %P\n' | sort
+  exit $status
+fi
+export ZORVANE_STARTUP_COMMANDS="$root/examples/ppnet-gui-headless.tcl" ZORVANE_BATCH=1
+exec xvfb-run -a -s "-screen 0 1366x768x24" "$exe" "${args[@]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the example ring split over several processes of zorvane on this machine and waits for
 # them. Each process gets the switch -p<procId>,<processes>; its output goes to proc<procId>.out
-# in the run directory, together with its vector file and, for the event logger, its trace.
+# in the run directory, together with its vector file and, for the event logger, its trace. At
+# the end one line per process gives its exit status and its files in the run directory.
 #
 #   run.sh [-n processes] [-c pipes|files] [-s nullmsg|nosync|log|ideal] [-d rundir]
 #          [-e zorvane] [-i extra.ini] [-- zorvane options...]
@@ -11,7 +12,8 @@
 #   -s  protocol: the null-message protocol (default), none, the null-message protocol logging
 #       its external events (log), or a replay of a logged run (ideal, in the same rundir);
 #       seq runs the ring sequentially in one process, for comparison
-#   -d  run directory (default run-<n>); created if missing
+#   -d  run directory (default run-<n> in this script's folder, which in the build tree is
+#       build/<config>/examples/parsimring); created if missing
 #   -e  the zorvane executable (default: ../../zorvane, as in the build tree, or on the PATH)
 #   -i  an ini file whose entries come before the example's (and so override them)
 #   Options after "--" go to every process, e.g. "-- -l <library> -u <user interface>".
@@ -29,7 +31,7 @@ while getopts "n:c:s:d:e:i:" opt; do
     d) rundir=$OPTARG ;;
     e) exe=$OPTARG ;;
     i) extra=$OPTARG ;;
-    *) sed -n '2,19p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,21p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -60,7 +62,7 @@ elif [ "${exe#/}" = "$exe" ] && [ "${exe#*/}" != "$exe" ]; then
   exe=$PWD/$exe
 fi
 [ -n "$extra" ] && extra=$(cd "$(dirname "$extra")" && pwd)/$(basename "$extra")
-rundir=${rundir:-run-$procs}
+rundir=${rundir:-$here/run-$procs}
 mkdir -p "$rundir" || exit 1
 rundir=$(cd "$rundir" && pwd)
 # The transports insist on private directories: message files are read back into objects.
@@ -126,9 +128,12 @@ for p in "${!pids[@]}"; do
   fi
   wait "$pid"
   rc=$?
-  if [ "$rc" -ne 0 ]; then
-    echo "run.sh: process $p exited with $rc (see $rundir/proc$p.out)" >&2
-    status=1
-  fi
+  [ "$rc" -ne 0 ] && status=1
+  # Its output, the result files named after its process id (zorvane replaced the subshell, so
+  # it has the subshell's) and the trace it wrote as the event logger.
+  trace=
+  [ "$sync" = log ] && trace=ispeventlog-$p.dat
+  files=$(cd "$rundir" && ls -d "proc$p.out" *."$pid" $trace 2>/dev/null | tr '\n' ' ')
+  echo "process $p: exit status $rc, results in $rundir: ${files% }"
 done
 exit $status

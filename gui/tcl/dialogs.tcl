@@ -143,7 +143,10 @@ proc inputbox {title prompt varName} {
         set var ""
     }
     if {$ridud::batch} {
-        return 1
+        # nobody to answer: an invented value would be worse than stopping
+        puts stdout "$title: $prompt (no answer without a person at the display)"
+        flush stdout
+        return 0
     }
     set f [ridud::dlg::create $title]
     set w [winfo toplevel $f]

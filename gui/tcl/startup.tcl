@@ -5,6 +5,11 @@
 # so that message boxes print their text and take the default answer.
 
 proc startup_commands {} {
+    # ZORVANE_BATCH=1: no person at the display, so nothing may wait for an answer, not even
+    # the questions asked while the network is set up.
+    if {[info exists ::env(ZORVANE_BATCH)] && $::env(ZORVANE_BATCH) eq "1"} {
+        set ridud::batch 1
+    }
     set run 0
     catch {set run [zrx_getsimoption default-run]}
     if {[string is integer -strict $run] && $run > 0} {

@@ -7,8 +7,9 @@
 namespace eval ridud {
     # 1.0 on a 96 dpi screen; set by ridud::style::init from [tk scaling]
     variable scale 1.0
-    # When true, message boxes and input boxes answer with their default
-    # instead of waiting for a person (set by start-up command files).
+    # When true, message boxes answer with their default and input boxes are
+    # cancelled instead of waiting for a person (set by start-up command files
+    # or, before the network is set up, by ZORVANE_BATCH=1).
     variable batch 0
     # Run mode last chosen through the user interface, shown in the toolbar
     variable mode normal

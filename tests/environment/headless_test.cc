@@ -68,6 +68,7 @@ std::vector<std::string> ppnetVectorsRunInCode(const TempDir& dir)
     NetworkGuard cleanup;
     std::vector<std::string> files;
     try {
+        simulation.loadNedFile((examples + "/../model/ppmodel.ned").c_str());
         simulation.loadNedFile((examples + "/ppnet.ned").c_str());
         cNetworkType* network = findNetwork("ppnet");
         if (!network)
@@ -119,6 +120,41 @@ TEST_F(HeadlessTest, ExampleNetworkFromItsNedAndIniFiles)
     EXPECT_EQ(inCode[0], vectors);
 }
 
+TEST_F(HeadlessTest, NetworkOfItsOwnUsesTheModelsTypesFromAnyFolder)
+{
+    // ppnet under other names, in a folder that holds nothing of the example: the executable
+    // declares the model's modules itself, without a word.
+    dir.write("mynet.ned", "module MyNet\n"
+                           "    submodules:\n"
+                           "        gen: PPSource;\n"
+                           "        nic: PointToPointIF;\n"
+                           "        drain: PPSink;\n"
+                           "    connections nocheck:\n"
+                           "        gen.out --> nic.in;\n"
+                           "        nic.lineOut --> datarate 2000 --> drain.in;\n"
+                           "endmodule\n"
+                           "\n"
+                           "network mynet : MyNet\n"
+                           "endnetwork\n");
+    dir.write("my.ini", "[General]\n"
+                        "preload-ned-files = mynet.ned\n"
+                        "network = mynet\n"
+                        "sim-time-limit = 3s\n"
+                        "[Parameters]\n"
+                        "mynet.gen.sleepTime = 1\n"
+                        "mynet.gen.burstTime = 0.5\n"
+                        "mynet.gen.sendIaTime = 0.125\n"
+                        "mynet.gen.msgLength = 1000\n"
+                        "mynet.nic.frameCapacity = 1\n");
+    RunResult r = runZorvane(dir.path(), headless + " -f my.ini");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string start = banner + "Setting up Headless...\n\nLoading NED file: " + dir.path() + "/mynet.ned\n";
+    EXPECT_EQ(r.output.substr(0, start.size()), start);
+    EXPECT_EQ(readFile(dir / "zorvane.vec"), "vector 0  \"mynet.drain\"  \"queueing time vector\"  1\n"
+                                             "0\t1.625\t0.5\n"
+                                             "0\t2.125\t0.875\n");
+}
+
 TEST_F(HeadlessTest, TwoRunsReplaceTheVectorFileAndTheIniValuesApply)
 {
     // The example's ini file, with a second run that has no queue at the interface.
@@ -163,7 +199,7 @@ const char* const countnetNed = "simple CountingSink\n"
                                 "endnetwork\n";
 
 const char* const countnetIni = "[General]\n"
-                                "preload-ned-files = ppnet.ned countnet.ned\n"
+                                "preload-ned-files = countnet.ned\n"
                                 "network = countnet\n"
                                 "sim-time-limit = 3s\n"
                                 "output-scalar-file = results/count.sca\n"
@@ -180,7 +216,6 @@ const char* const countnetIni = "[General]\n"
 
 TEST_F(HeadlessTest, ScalarFileHoldsEveryRunOfEveryInvocation)
 {
-    dir.write("ppnet.ned", readFile(examples + "/ppnet.ned"));
     dir.write("countnet.ned", countnetNed);
     dir.write("count.ini", countnetIni);
     dir.mkdir("results");
@@ -203,6 +238,22 @@ TEST_F(HeadlessTest, ScalarFileHoldsEveryRunOfEveryInvocation)
                                                           "scalar \"countnet.sink\" \t\"bits\" \t3000\n");
 }
 
+// Parameters whose question has a text of its own, in a vector of compound modules.
+const char* const promptedNed = "module Limit\n"
+                                "    parameters:\n"
+                                "        frames: numeric;\n"
+                                "endmodule\n"
+                                "\n"
+                                "module Prompted\n"
+                                "    submodules:\n"
+                                "        limits: Limit[2];\n"
+                                "            parameters:\n"
+                                "                frames = input(5, \"How many frames?\");\n"
+                                "endmodule\n"
+                                "\n"
+                                "network prompted : Prompted\n"
+                                "endnetwork\n";
+
 TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
 {
     const std::string ppnetIni = "[General]\npreload-ned-files = " + examples + "/ppnet.ned\nnetwork = ppnet\n";
@@ -220,16 +271,28 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
         {"unknown network", "[General]\nnetwork = nonet\n", "", "\n<!> Network 'nonet' not found.\n\n"},
         {"bad run list", "", "-r 1,x",
          "\n<!> Error: Invalid run list `1,x': expected run numbers separated by commas.\n\n"},
-        // Nobody answers the question for the missing value.
+        // Nobody answers the question for the missing value: the error names the parameter, also
+        // when the NED file gives the question a text of its own.
         {"unset parameter", ppnetIni, "",
          "\nLoading NED file: " + examples +
-             "/ppnet.ned\n\n<!> Error in module (PPSource) ppnet.source: Simulation cancelled.\n\n"},
+             "/ppnet.ned\n\n<!> Error in module (PPSource) ppnet.source: No value for parameter "
+             "`ppnet.source.sleepTime' in the ini file, and no user interface to ask for one.\n\n"},
+        {"unset parameter with a prompt",
+         "[General]\npreload-ned-files = prompted.ned\nnetwork = prompted\n[Parameters]\nprompted.limits[0].frames = "
+         "4\n",
+         "",
+         "\nLoading NED file: <dir>/prompted.ned\n\n<!> Error in module (Limit) prompted.limits[1]: No value for "
+         "parameter `prompted.limits[1].frames' in the ini file, and no user interface to ask for one.\n\n"},
     };
     for (const Case& c : cases) {
         TempDir d{"zrxheadless"};
         d.write("zorvane.ini", c.ini);
+        d.write("prompted.ned", promptedNed);
         RunResult r = runZorvane(d.path(), headless + " " + c.args);
-        EXPECT_EQ(r.output, banner + "Setting up Headless...\n" + c.expected + endLine) << c.name;
+        std::string expected = c.expected;
+        if (size_t at = expected.find("<dir>"); at != std::string::npos)
+            expected.replace(at, 5, d.path());
+        EXPECT_EQ(r.output, banner + "Setting up Headless...\n" + expected + endLine) << c.name;
         EXPECT_EQ(r.status, 1) << c.name;
     }
 }

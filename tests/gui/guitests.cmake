@@ -42,3 +42,9 @@ add_test(NAME gui.sameresults
          COMMAND ${gui_test_dir}/sameresults.sh $<TARGET_FILE:zorvane> ${PROJECT_BINARY_DIR}/tests/environment/libzrx_headless
                  ${PROJECT_SOURCE_DIR}/examples ${CMAKE_CURRENT_BINARY_DIR}/guitests/sameresults)
 set_tests_properties(gui.sameresults PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# A model of one's own, written and run as the README's "Your own model" section says, with and
+# without a display, in a folder outside the tree.
+add_test(NAME gui.ownmodel COMMAND ${gui_test_dir}/ownmodel.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+                                   ${CMAKE_CURRENT_BINARY_DIR}/guitests/ownmodel ${gui_artefacts})
+set_tests_properties(gui.ownmodel PROPERTIES TIMEOUT 600 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)

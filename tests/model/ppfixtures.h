@@ -1,7 +1,7 @@
-// Fixtures for the point-to-point model: the model's NED file loaded once (it declares the
-// modules' parameters and gates), the model's modules made through their module types inside a
-// test network, a module that sends frames at chosen times, a module that records
-// the frames it receives, and a test that captures ev's output and the output vectors.
+// Fixtures for the point-to-point model: the model's NED file (it declares the modules'
+// parameters and gates) and the example network loaded once, the model's modules made through
+// their module types inside a test network, a module that sends frames at chosen times, a module
+// that records the frames it receives, and a test that captures ev's output and the output vectors.
 #ifndef ZRX_TESTS_MODEL_PPFIXTURES_H
 #define ZRX_TESTS_MODEL_PPFIXTURES_H
 
@@ -27,31 +27,47 @@
 #include "kernelfixtures.h"
 #include "stats/vectortesthelpers.h"
 
-// The model's NED file, examples/ppnet.ned of the source tree.
-inline std::string ppNedFile()
+// A file of the source tree: its tests/data (which need not exist), else this header's
+// tests/model, three folders up.
+inline std::string ppSourceFile(const char* name)
 {
-    // The source tree's tests/data (which need not exist), else this header's tests/model.
     const char* data = getenv("ZRX_TEST_DATA");
     std::string path = data && *data ? std::string(data) + "/x" : std::string(__FILE__);
     for (int up = 0; up < 3; up++)
         path.erase(path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
-    return (path.empty() ? std::string(".") : path) + "/examples/ppnet.ned";
+    return (path.empty() ? std::string(".") : path) + "/" + name;
 }
 
-// Loads the model's NED file the first time; the interfaces then stay registered.
+// The model's NED file, which declares the modules' parameters and gates.
+inline std::string ppModelNedFile()
+{
+    return ppSourceFile("model/ppmodel.ned");
+}
+
+// The example network ppnet's NED file, next to its ini file.
+inline std::string ppNedFile()
+{
+    return ppSourceFile("examples/ppnet.ned");
+}
+
+// Loads the model's NED file and the example's network the first time; the interfaces and the
+// network then stay registered.
 inline void loadPPNedFile()
 {
     static bool loaded = false;
     if (loaded)
         return;
-    try {
-        simulation.loadNedFile(ppNedFile().c_str());
-        loaded = true;
+    for (const std::string& file : {ppModelNedFile(), ppNedFile()}) {
+        try {
+            simulation.loadNedFile(file.c_str());
+        }
+        catch (cException* e) {
+            ADD_FAILURE() << "loading " << file << ": " << e->message();
+            delete e;
+            return;
+        }
     }
-    catch (cException* e) {
-        ADD_FAILURE() << "loading " << ppNedFile() << ": " << e->message();
-        delete e;
-    }
+    loaded = true;
 }
 
 // Sends frames through its gate "out", each at its own time.

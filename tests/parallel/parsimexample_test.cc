@@ -207,6 +207,57 @@ TEST_F(ParsimExample, LoggedRunReplaysUnderTheIdealProtocol)
     EXPECT_TRUE(replayed == expected);
 }
 
+// The lines of the text that begin with the prefix.
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ParsimExample, RunDirectoryByDefaultBesideTheScriptAndOneLinePerProcess)
+{
+    // Started from a folder of its own, which must stay empty.
+    std::string cwd = dir / "cwd";
+    std::filesystem::create_directory(cwd);
+    const std::string rundir = std::filesystem::canonical(ZRX_PARSIMRING_DIR).string() + "/run-2";
+    const std::string start =
+        "cd '" + cwd + "' && PARSIMRING_TIMEOUT=60 bash '" ZRX_PARSIMRING_DIR "/run.sh' -e '" ZRX_ZORVANE_EXE "' -i '" +
+        extraIni + "' -- -u Headless ";
+    RunResult r = runCommand(start + "-l '" ZRX_HEADLESS_UI_LIB "' 2>&1");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::is_empty(cwd));
+    std::vector<std::string> lines = linesStartingWith(r.output, "process ");
+    ASSERT_EQ(lines.size(), 2u) << r.output;
+    for (int p = 0; p < 2; p++) {
+        const std::string head = "process " + std::to_string(p) + ": exit status 0, results in " + rundir + ": ";
+        ASSERT_EQ(lines[p].substr(0, head.size()), head) << r.output;
+        std::istringstream files(lines[p].substr(head.size()));
+        std::set<std::string> names;
+        for (std::string name; files >> name;) {
+            EXPECT_TRUE(std::filesystem::exists(rundir + "/" + name)) << name;
+            names.insert(name);
+        }
+        EXPECT_EQ(names.count("proc" + std::to_string(p) + ".out"), 1u) << lines[p];
+        ASSERT_EQ(names.size(), 2u) << lines[p];
+        EXPECT_EQ(names.rbegin()->rfind("zorvane.vec.", 0), 0u) << lines[p];
+    }
+    EXPECT_EQ(vectorFiles(rundir).size(), 2u);
+
+    // Processes that fail are reported with their status; only their output is there.
+    r = runCommand(start + "-l '" + (dir / "nosuchlib") + "' 2>&1");
+    EXPECT_EQ(r.status, 1) << r.output;
+    lines = linesStartingWith(r.output, "process ");
+    ASSERT_EQ(lines.size(), 2u) << r.output;
+    for (int p = 0; p < 2; p++)
+        EXPECT_EQ(lines[p], "process " + std::to_string(p) + ": exit status 1, results in " + rundir + ": proc" +
+                                std::to_string(p) + ".out");
+}
+
 } // namespace
 
 #endif

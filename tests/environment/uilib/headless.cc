@@ -14,7 +14,9 @@
 // express mode, ev's output stays on: what modules print goes to standard output.
 //
 // Errors are shown through ev (standard output) as the GUI shows them; the exit status is 0 when
-// every run ended normally, 1 otherwise (also when set-up failed or "-h" was given).
+// every run ended normally, 1 otherwise (also when set-up failed or "-h" was given). A prompt,
+// such as the kernel's question for a parameter that has no value in the ini file, is an error
+// naming what was asked.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -63,12 +65,16 @@ public:
     void messageBox(const char* text) override { printf("\n<!> %s\n\n", text); }
     void sputn(const char* text, int length) override { fwrite(text, 1, length, stdout); }
     void flush() override { fflush(stdout); }
-    // Nobody can answer: a prompt is a cancellation.
-    bool gets(const char*, char*, int) override { return true; }
+    std::string getParameter(int run, const char* fullPath) override;
+    // Nobody can answer: a prompt ends the run with an error that says what was asked.
+    bool gets(const char* prompt, char*, int) override;
     int askYesNo(const char*) override { return -1; }
     void printUserInterfaceHelp() override;
 
 private:
+    // The parameter last looked up without a configured value: the kernel asks for it next.
+    std::string unsetParameter;
+
     bool runsToExecute(std::vector<int>& runs);
     bool executeRun(int run);
     bool executeEvents();
@@ -84,6 +90,23 @@ void THeadlessApp::printUserInterfaceHelp()
     ev << "                commas). Without -r, every [Run n] section is executed in\n";
     ev << "                ascending order, or run 1 when there is none.\n";
     ev << "\n";
+}
+
+std::string THeadlessApp::getParameter(int run, const char* fullPath)
+{
+    std::string value = TZorvaApp::getParameter(run, fullPath);
+    unsetParameter = value.empty() && fullPath ? fullPath : "";
+    return value;
+}
+
+bool THeadlessApp::gets(const char* prompt, char*, int)
+{
+    std::string asked;
+    asked.swap(unsetParameter);
+    if (!asked.empty())
+        throw new cRuntimeError("No value for parameter `%s' in the ini file, and no user interface to ask for one",
+                                asked.c_str());
+    throw new cRuntimeError("No user interface to answer `%s'", prompt ? prompt : "");
 }
 
 bool THeadlessApp::showError(cException* e)
