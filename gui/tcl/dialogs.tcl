@@ -4,6 +4,8 @@
 namespace eval ridud::dlg {
     variable result
     variable seq 0
+    # dialog -> command that accepts or refuses its input on OK
+    variable validator
 }
 
 # Creates a hidden dialog toplevel; returns its content frame.
@@ -57,6 +59,7 @@ proc ridud::dlg::close {w value} {
 # returns it ("cancel" when the window is closed).
 proc ridud::dlg::run {w {focus ""}} {
     variable result
+    variable validator
     update idletasks
     set pw [winfo width .]
     set ph [winfo height .]
@@ -75,6 +78,8 @@ proc ridud::dlg::run {w {focus ""}} {
     wm deiconify $w
     catch {tkwait visibility $w}
     set oldfocus [focus]
+    # a dialog opened from another one (a refusal of its input) hands the grab back
+    set oldgrab [grab current $w]
     catch {grab $w}
     if {$focus ne ""} {
         focus $focus
@@ -85,9 +90,12 @@ proc ridud::dlg::run {w {focus ""}} {
     tkwait variable ridud::dlg::result($w)
     set answer $result($w)
     unset result($w)
-    unset -nocomplain ridud::dlg::validator($w)
+    unset -nocomplain validator($w)
     catch {grab release $w}
     destroy $w
+    if {$oldgrab ne "" && [winfo exists $oldgrab]} {
+        catch {grab $oldgrab}
+    }
     if {$oldfocus ne "" && [winfo exists $oldfocus]} {
         catch {focus $oldfocus}
     }
@@ -230,10 +238,31 @@ proc ridud::dlg::recordchoice {t} {
     return 1
 }
 
-# Run until: simulation time, event number and mode. Returns
-# {mode time event} or "" when cancelled.
+# Whether the text is a simulation time of 0 or more that the program reads as such: numbers
+# followed by a unit (ns, us, ms, s, m, h or d), the last one possibly without (seconds), as in
+# "10", "2.5s" or "1m 30s". Signs, hexadecimal numbers, infinities and NaN are not times.
+proc ridud::dlg::istime {text} {
+    set num {(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][-+]?[0-9]+)?}
+    set unit {ns|us|ms|s|m|h|d}
+    if {![regexp "^\\s*(?:$num\\s*(?:$unit)\\s*)*(?:$num)?\\s*\$" $text] || [string trim $text] eq ""} {
+        return 0
+    }
+    set factors {ns 1e-9 us 1e-6 ms 1e-3 s 1 m 60 h 3600 d 86400}
+    set sum 0.0
+    foreach {- n u} [regexp -all -inline "($num)\\s*($unit)?" $text] {
+        set sum [expr {$sum + $n * ($u eq "" ? 1 : [dict get $factors $u])}]
+    }
+    return [expr {$sum < Inf}]
+}
+
 proc ridud::dlg::untilvalid {} {
     variable until
+    set t [string trim $until(time)]
+    if {$t ne "" && ![istime $t]} {
+        messagebox "Run Until" "The simulation time must be a time of 0 or more, such as 10, 2.5s or 1m 30s." \
+            warning ok
+        return 0
+    }
     set n [string trim $until(event)]
     if {$n ne "" && (![string is wideinteger -strict $n] || $n < 0)} {
         messagebox "Run Until" "The event number must be a whole number of 0 or more." warning ok
@@ -242,8 +271,11 @@ proc ridud::dlg::untilvalid {} {
     return 1
 }
 
+# Run until: simulation time, event number and mode. Returns
+# {mode time event} or "" when cancelled.
 proc ridud::dlg::rununtil {} {
     variable until
+    variable validator
     if {![info exists until(time)]} {
         array set until {time "" event "" mode fast}
     }
@@ -266,7 +298,7 @@ proc ridud::dlg::rununtil {} {
     grid configure $f.te $f.ee $f.mc -padx [list [ridud::px 8] [ridud::px 8]] -sticky we
     buttons $w {{ok Run default} {cancel Cancel}}
     grid $f.buttons - - -sticky we
-    set ridud::dlg::validator($w) ridud::dlg::untilvalid
+    set validator($w) ridud::dlg::untilvalid
     if {[run $w $f.te] ne "ok"} {
         return ""
     }
@@ -305,6 +337,7 @@ namespace eval ridud::dlg {
 
 proc ridud::dlg::options {} {
     variable opt
+    variable validator
     variable boolopts
     variable animopts
     array unset opt
@@ -394,7 +427,7 @@ proc ridud::dlg::options {} {
     pack $f.nb -fill both -expand 1
     buttons $w {{ok OK default} {cancel Cancel}}
     pack $f.buttons -fill x
-    set ridud::dlg::validator($w) ridud::dlg::optionsvalid
+    set validator($w) ridud::dlg::optionsvalid
     if {[run $w] ne "ok"} {
         return
     }
