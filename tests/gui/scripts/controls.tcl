@@ -40,7 +40,8 @@ proc zrx_exitzorvane {} {
 #   stop                running: asks the run to stop
 #   state <state>       leaves the simulation in this state
 #   tree                shows the children of the opened item at once
-# A control that is disabled does nothing at all.
+# A control that is disabled does nothing at all. A rebuild asks for an inspector of the new
+# network's module; while there are no inspector windows, a message box says so.
 set ::table {
     "New Network..."          {dialog "New Network"}
     "New Run..."              {dialog "New Run"}
@@ -288,7 +289,7 @@ proc watch {} {
             continue
         }
         dict incr ::seen $w
-        if {[dict get $::seen $w] > 20} {
+        if {[dict get $::seen $w] > 100} {
             lappend ::stuck $title
             destroy $w
             continue
@@ -301,7 +302,7 @@ proc watch {} {
             after 0 [list uplevel #0 $close]
         }
     }
-    after 20 watch
+    after 5 watch
 }
 
 proc answer {cmd w} {
@@ -316,7 +317,7 @@ proc start_watching {} {
     set ::seen [dict create]
     set ::stuck {}
     set ::watching 1
-    after 20 watch
+    after 5 watch
 }
 
 proc stop_watching {} {
@@ -424,7 +425,7 @@ proc use {control} {
     dict set obs statelabel [label .toolbar.state]
     # dialogs opened by the control's own follow-ups
     update
-    after 60 {set ::settled 1}
+    after 20 {set ::settled 1}
     vwait ::settled
     stop_watching
     dict set obs dialogs $::dialogs
@@ -572,11 +573,12 @@ proc fill_until {time event shot w} {
         shot_and_close rununtil-dialog.png $w
         return
     }
-    set ::untilmsgs {}
     # a refusal's message box, seen on the screen
     dict set ::answers "Run Until" [list apply {{w} {
-        lappend ::untilmsgs $::messages
-        shot_screen rununtil-refused.png
+        if {![info exists ::refusalshot]} {
+            set ::refusalshot 1
+            shot_screen rununtil-refused.png
+        }
         uplevel #0 [wm protocol $w WM_DELETE_WINDOW]
     }}]
     [button_labelled $w Run] invoke
@@ -612,6 +614,40 @@ proc until_cases {} {
             check "$what: nothing ran" {0 SIM_READY} [list [dict get $obs events] [dict get $obs state]]
         }
     }
+}
+
+# What a new user does first: chooses a network, then a run, from the choosers.
+proc choose_row {text w} {
+    foreach t [descendants $w] {
+        if {[winfo class $t] eq "Treeview"} {
+            break
+        }
+    }
+    foreach id [$t children {}] {
+        if {[$t item $id -text] eq $text} {
+            $t selection set $id
+            $t focus $id
+        }
+    }
+    [button_labelled $w OK] invoke
+}
+
+proc first_steps {} {
+    check "first steps: no network" SIM_NONET [state]
+    dict set ::answers "New Network" [list choose_row ppnet]
+    set obs [use [lsearch -inline -index 0 [controls] "toolbar .toolbar.newnetwork"]]
+    check "new network chosen" {{{New Network}} {} SIM_NEW} \
+        [list [dict get $obs dialogs] [dict get $obs bgerrors] [dict get $obs state]]
+    check "new network shown" "Run #?: ppnet" [label .statusbar.networklabel]
+    set sys [zrx_object_systemmodule]
+    check "its module shown open" {1 1} [list [[tree] exists $sys] [expr {[[tree] item $sys -open] ? 1 : 0}]]
+    check "with its children" [lindex [tree_children $sys] 1] [lindex [tree_children $sys] 0]
+
+    dict set ::answers "New Run" [list choose_row "Run 1"]
+    set obs [use [lsearch -inline -index 0 [controls] "toolbar .toolbar.newrun"]]
+    check "new run chosen" {{{New Run}} {} SIM_NEW} \
+        [list [dict get $obs dialogs] [dict get $obs bgerrors] [dict get $obs state]]
+    check "new run shown" "Run #1: ppnet" [label .statusbar.networklabel]
 }
 
 # The options dialog and the opened tree, to look at.
@@ -703,6 +739,9 @@ run_tests {
                     check "$st: [lindex $c 0]: state before" $st [state]
                 }
                 try_control $st $c
+            }
+            if {$st eq "SIM_NONET"} {
+                first_steps
             }
         }
         until_cases
