@@ -61,6 +61,8 @@ set ::table {
     "Tree: expander"          {tree}
     "Tree: double click"      {tree}
     "Tree: Enter key"         {tree}
+    "Tree: Right key"         {tree}
+    "Tree: space key"         {tree}
 }
 # The states, in this order: the first is the one the program starts in (no network).
 set ::states {SIM_NONET SIM_NEW SIM_READY SIM_RUNNING SIM_FINISHCALLED SIM_ERROR}
@@ -145,7 +147,7 @@ proc controls {} {
             }
         }
     }
-    foreach how {expander "double click" "Enter key"} {
+    foreach how {expander "double click" "Enter key" "Right key" "space key"} {
         lappend list [list "tree $how" "Tree: $how" {expr {[closed_item] ne ""}} [list tree_open $how]]
     }
     return $list
@@ -225,12 +227,13 @@ proc tree_open {how} {
                 event generate $t <ButtonRelease-1> -x $xtext -y $y -when now
             }
         }
-        "Enter key" {
+        default {
             focus -force $t
             $t focus $::treeitem
             $t selection set $::treeitem
             update
-            event generate $t <Return> -when now
+            event generate $t [dict get {"Enter key" <Return> "Right key" <Right> "space key" <space>} $how] \
+                -when now
         }
     }
 }
