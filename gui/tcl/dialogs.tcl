@@ -263,8 +263,9 @@ proc ridud::dlg::untilvalid {} {
             warning ok
         return 0
     }
+    # decimal digits only: the program reads other forms of numbers (0x10) as 0, no limit
     set n [string trim $until(event)]
-    if {$n ne "" && (![string is wideinteger -strict $n] || $n < 0)} {
+    if {$n ne "" && ![regexp {^0*[0-9]{1,18}$} $n]} {
         messagebox "Run Until" "The event number must be a whole number of 0 or more." warning ok
         return 0
     }

@@ -563,10 +563,14 @@ set ::until_cases {
     0x10      ""    "The simulation time must be *"
     ""        -3    "The event number must be *"
     ""        2.5   "The event number must be *"
+    ""        0x10  "The event number must be *"
+    ""        1e3   "The event number must be *"
+    ""        99999999999999999999 "The event number must be *"
     abc       -3    "The simulation time must be *"
     "1s 500ms" ""   accepted
     1.5       ""    accepted
     ""        5     accepted
+    ""        005   accepted
 }
 
 proc fill_until {time event shot w} {
