@@ -334,11 +334,19 @@ namespace eval ridud::dlg {
         showlayouting "Show layouting"
         bubbles "Show bubbles"
     }
+    # whole-number options: the name used in refusals, smallest and largest value
+    variable numopts {
+        stepdelay {"Slow mode delay" 0 100000}
+        updatefreq_fast {"Fast mode update interval" 1 1000000}
+        updatefreq_express {"Express mode update interval" 1 100000000}
+        methodcalls_delay {"method call delay" 0 10000}
+    }
 }
 
 proc ridud::dlg::options {} {
     variable opt
     variable validator
+    variable numopts
     variable boolopts
     variable animopts
     array unset opt
@@ -367,14 +375,15 @@ proc ridud::dlg::options {} {
     $f.nb add $a -text "Animation"
 
     set row 0
-    foreach {key label unit from to inc} {
-        stepdelay "Delay between events in Slow mode:" ms 0 100000 50
-        updatefreq_fast "Update the windows in Fast mode every" events 1 1000000 10
-        updatefreq_express "Update the windows in Express mode every" events 1 100000000 1000
+    foreach {key label unit inc} {
+        stepdelay "Delay between events in Slow mode:" ms 50
+        updatefreq_fast "Update the windows in Fast mode every" events 10
+        updatefreq_express "Update the windows in Express mode every" events 1000
     } {
         if {![info exists opt($key)]} {
             continue
         }
+        lassign [dict get $numopts $key] - from to
         ttk::label $g.l$row -text $label
         ttk::spinbox $g.s$row -textvariable ridud::dlg::opt($key) -from $from -to $to \
             -increment $inc -width 10
@@ -406,7 +415,8 @@ proc ridud::dlg::options {} {
     set row [expr {($i + 1) / 2}]
     if {[info exists opt(methodcalls_delay)]} {
         ttk::label $a.ml -text "Delay for method calls:"
-        ttk::spinbox $a.ms -textvariable ridud::dlg::opt(methodcalls_delay) -from 0 -to 10000 \
+        lassign [dict get $numopts methodcalls_delay] - from to
+        ttk::spinbox $a.ms -textvariable ridud::dlg::opt(methodcalls_delay) -from $from -to $to \
             -increment 50 -width 10
         ttk::label $a.mu -text ms
         grid $a.ml -row $row -column 0 -sticky w -pady [list [ridud::px 10] [ridud::px 2]]
@@ -435,13 +445,18 @@ proc ridud::dlg::options {} {
     apply_options $orig
 }
 
+# Decimal digits only: the program reads other forms of numbers (0x10) as 0.
 proc ridud::dlg::optionsvalid {} {
     variable opt
-    foreach {key label} {stepdelay "Slow mode delay" updatefreq_fast "Fast mode update interval"
-        updatefreq_express "Express mode update interval" methodcalls_delay "method call delay"} {
-        if {[info exists opt($key)] && (![string is integer -strict [string trim $opt($key)]]
-                                        || [string trim $opt($key)] < 0)} {
-            messagebox "Simulation Options" "The $label must be a whole number of 0 or more." warning ok
+    variable numopts
+    dict for {key spec} $numopts {
+        if {![info exists opt($key)]} {
+            continue
+        }
+        lassign $spec label from to
+        set v [string trim $opt($key)]
+        if {![regexp {^0*[0-9]{1,9}$} $v] || [scan $v %d] < $from || [scan $v %d] > $to} {
+            messagebox "Simulation Options" "The $label must be a whole number from $from to $to." warning ok
             return 0
         }
     }
@@ -454,9 +469,14 @@ proc ridud::dlg::showspeed {label value} {
 
 proc ridud::dlg::apply_options {orig} {
     variable opt
+    variable numopts
     array set before $orig
     foreach key [array names opt] {
         set v [string trim $opt($key)]
+        if {[dict exists $numopts $key]} {
+            # "010" is ten, not Tcl's octal eight
+            set v [scan $v %d]
+        }
         if {[info exists before($key)] && $before($key) eq $v} {
             continue
         }

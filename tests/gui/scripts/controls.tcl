@@ -623,6 +623,46 @@ proc until_cases {} {
     }
 }
 
+# The options dialog: a field, the option it sets, the input, and the message that refuses it
+# or the option's value that it gives.
+set ::option_cases {
+    "Update the windows in Fast mode every" updatefreq_fast 0x10 {refused "The Fast mode update interval must be *"}
+    "Update the windows in Fast mode every" updatefreq_fast 0    {refused "The Fast mode update interval must be *"}
+    "Update the windows in Fast mode every" updatefreq_fast 2.5  {refused "The Fast mode update interval must be *"}
+    "Update the windows in Fast mode every" updatefreq_fast 20   {value 20}
+    "Delay between events in Slow mode:"    stepdelay       -5   {refused "The Slow mode delay must be *"}
+    "Delay between events in Slow mode:"    stepdelay       abc  {refused "The Slow mode delay must be *"}
+    "Delay between events in Slow mode:"    stepdelay       010  {value "10 ms"}
+    "Delay between events in Slow mode:"    stepdelay       250  {value "250 ms"}
+}
+
+proc fill_options {label value w} {
+    type_into [field $w $label] $value
+    [button_labelled $w OK] invoke
+}
+
+proc option_cases {} {
+    set options [lsearch -inline -index 0 [controls] "toolbar .toolbar.options"]
+    setup SIM_NEW
+    foreach {label key value outcome} $::option_cases {
+        set what "Options \"$label\" $value"
+        set before [zrx_getsimoption $key]
+        dict set ::answers "Simulation Options" [list fill_options $label $value]
+        set obs [use $options]
+        check "$what: no background error" {} [dict get $obs bgerrors]
+        lassign $outcome kind arg
+        if {$kind eq "refused"} {
+            check "$what: refused and cancelled" {{Simulation Options} {Simulation Options}} [dict get $obs dialogs]
+            check "$what: one message" 1 [llength [dict get $obs messages]]
+            check_true "$what: message names the field" {[string match $arg [lindex [dict get $obs messages] 0]]}
+            check "$what: option kept" $before [zrx_getsimoption $key]
+        } else {
+            check "$what: accepted" {{Simulation Options}} [dict get $obs dialogs]
+            check "$what: option set" $arg [zrx_getsimoption $key]
+        }
+    }
+}
+
 # What a new user does first: chooses a network, then a run, from the choosers.
 proc choose_row {text w} {
     foreach t [descendants $w] {
@@ -752,6 +792,7 @@ run_tests {
             }
         }
         until_cases
+        option_cases
         screenshots
     } finally {
         rename zrx_exitzorvane {}
