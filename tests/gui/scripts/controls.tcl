@@ -746,10 +746,12 @@ proc fresh_starts {} {
         set ::env(ZRX_FRESH_CONTROL) $label
         set code [catch {exec [info nameofexecutable] {*}[own_arguments] 2>@1} out]
         unset ::env(ZRX_FRESH_CONTROL)
-        set ok [regexp -line {^gui: [0-9]+ passed, 0 failed$} $out]
+        # as rungui.sh checks it: the checks passed and no Tcl evaluation of the program failed
+        set ok [expr {[regexp -line {^gui: [0-9]+ passed, 0 failed$} $out]
+                      && ![regexp -line {^[A-Za-z0-9_]+#[0-9]+:} $out]}]
         check "fresh start, then \"$label\"" {1 0} [list $ok $code]
         if {!$ok} {
-            puts [join [lsearch -all -inline -regexp [split $out \n] {CHECK FAILED|expected:|actual:|ERROR}] \n]
+            puts [join [lsearch -all -inline -regexp [split $out \n] {CHECK FAILED|expected:|actual:|ERROR|^[A-Za-z0-9_]+#[0-9]+:}] \n]
         }
     }
 }
