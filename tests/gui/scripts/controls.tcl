@@ -463,8 +463,11 @@ proc poll_run {control} {
     }
     set ::inrun [use $control]
     # the run goes on until the control or the test stops it
-    zrx_stopsimulation
+    if {!$::keeprunning} {
+        zrx_stopsimulation
+    }
 }
+set ::keeprunning 0
 
 # Checks the observations of one use of a control against the table.
 proc check_use {st control obs} {
@@ -593,8 +596,23 @@ proc fill_until {time event shot w} {
     set ::untilgrab [list [grab current] [winfo ismapped $w]]
 }
 
+# During a run, the dialog sets the limit of that run.
+proc until_in_run {w} {
+    set ::untiltarget [expr {[eventnum] + 3}]
+    fill_until "" $::untiltarget 0 $w
+}
+
 proc until_cases {} {
     set until [lsearch -inline -index 0 [controls] "toolbar .toolbar.until"]
+    setup SIM_RUNNING
+    set ::keeprunning 1
+    dict set ::answers "Run Until" until_in_run
+    set obs [use_in_run $until]
+    set ::keeprunning 0
+    check "Run Until during a run: no background error" {} [dict get $obs bgerrors]
+    check "Run Until during a run: the run stops at the new limit" [list $::untiltarget SIM_READY] \
+        [list [eventnum] [state]]
+
     setup SIM_READY
     dict set ::answers "Run Until" [list fill_until 2.5s "" 1]
     use $until
