@@ -800,6 +800,18 @@ run_tests {
             }
         }
         foreach st $::states {
+            if {$st ne "SIM_RUNNING"} {
+                setup $st
+                # a toolbar button is enabled when its menu entry is
+                foreach c $all {
+                    lassign $c id label enabled
+                    if {[string match "toolbar *" $id]} {
+                        set entry [lsearch -inline -exact -index 1 [lsearch -inline -all -index 0 $all "menu *"] $label]
+                        check "$st: $id enabled as its menu entry" [uplevel #0 [lindex $entry 2]] \
+                            [uplevel #0 $enabled]
+                    }
+                }
+            }
             foreach c $all {
                 setup $st
                 if {$st ne "SIM_RUNNING"} {
