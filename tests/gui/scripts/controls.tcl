@@ -7,7 +7,8 @@
 # tried first thing in a fresh start of the program, as a new user meets it.
 #
 # A new control needs one line in the table; a control found in the widgets but missing from
-# the table fails the test.
+# the table fails the test. A new window is closed like the others as long as its close request
+# (WM_DELETE_WINDOW) closes it; its title goes into the table line of the control opening it.
 
 # The program's own message box stays in use, so that its dialogs are opened and closed too;
 # the test only records the texts.
