@@ -7,6 +7,8 @@ namespace eval ridud::act {
     # key -> list of widgets and menu entries to enable or disable
     variable controls
     variable lastState ""
+    # the label last given to a snapshot
+    variable label snapshot
 }
 
 proc ridud::act::state {} {
@@ -213,11 +215,11 @@ proc ridud::act::snapshot {} {
         notice "No network has been set up yet."
         return
     }
-    set ridud::act::label "snapshot"
-    if {![inputbox "Create Snapshot" "Label of the snapshot:" ridud::act::label]} {
+    variable label
+    if {![inputbox "Create Snapshot" "Label of the snapshot:" ::ridud::act::label]} {
         return
     }
-    if {[catch {zrx_createsnapshot $ridud::act::label} err]} {
+    if {[catch {zrx_createsnapshot $label} err]} {
         messagebox "Error" "Could not create the snapshot: $err" error ok
         return
     }

@@ -4,6 +4,8 @@
 namespace eval ridud::dlg {
     variable result
     variable seq 0
+    # dialog -> command that accepts or refuses its input on OK
+    variable validator
 }
 
 # Creates a hidden dialog toplevel; returns its content frame.
@@ -57,6 +59,7 @@ proc ridud::dlg::close {w value} {
 # returns it ("cancel" when the window is closed).
 proc ridud::dlg::run {w {focus ""}} {
     variable result
+    variable validator
     update idletasks
     set pw [winfo width .]
     set ph [winfo height .]
@@ -75,6 +78,8 @@ proc ridud::dlg::run {w {focus ""}} {
     wm deiconify $w
     catch {tkwait visibility $w}
     set oldfocus [focus]
+    # a dialog opened from another one (a refusal of its input) hands the grab back
+    set oldgrab [grab current $w]
     catch {grab $w}
     if {$focus ne ""} {
         focus $focus
@@ -85,9 +90,12 @@ proc ridud::dlg::run {w {focus ""}} {
     tkwait variable ridud::dlg::result($w)
     set answer $result($w)
     unset result($w)
-    unset -nocomplain ridud::dlg::validator($w)
+    unset -nocomplain validator($w)
     catch {grab release $w}
     destroy $w
+    if {$oldgrab ne "" && [winfo exists $oldgrab]} {
+        catch {grab $oldgrab}
+    }
     if {$oldfocus ne "" && [winfo exists $oldfocus]} {
         catch {focus $oldfocus}
     }
@@ -233,20 +241,45 @@ proc ridud::dlg::recordchoice {t} {
     return 1
 }
 
-# Run until: simulation time, event number and mode. Returns
-# {mode time event} or "" when cancelled.
+# Whether the text is a simulation time of 0 or more that the program reads as such: numbers
+# followed by a unit (ns, us, ms, s, m, h or d), the last one possibly without (seconds), as in
+# "10", "2.5s" or "1m 30s". Signs, hexadecimal numbers, infinities and NaN are not times.
+proc ridud::dlg::istime {text} {
+    set num {(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][-+]?[0-9]+)?}
+    set unit {ns|us|ms|s|m|h|d}
+    if {![regexp "^\\s*(?:$num\\s*(?:$unit)\\s*)*(?:$num)?\\s*\$" $text] || [string trim $text] eq ""} {
+        return 0
+    }
+    set factors {ns 1e-9 us 1e-6 ms 1e-3 s 1 m 60 h 3600 d 86400}
+    set sum 0.0
+    foreach {- n u} [regexp -all -inline "($num)\\s*($unit)?" $text] {
+        set sum [expr {$sum + $n * ($u eq "" ? 1 : [dict get $factors $u])}]
+    }
+    return [expr {$sum < Inf}]
+}
+
 proc ridud::dlg::untilvalid {} {
     variable until
+    set t [string trim $until(time)]
+    if {$t ne "" && ![istime $t]} {
+        messagebox "Run Until" "The simulation time must be a time of 0 or more, such as 10, 2.5s or 1m 30s." \
+            warning ok
+        return 0
+    }
+    # decimal digits only: the program reads other forms of numbers (0x10) as 0, no limit
     set n [string trim $until(event)]
-    if {$n ne "" && (![string is wideinteger -strict $n] || $n < 0)} {
+    if {$n ne "" && ![regexp {^0*[0-9]{1,18}$} $n]} {
         messagebox "Run Until" "The event number must be a whole number of 0 or more." warning ok
         return 0
     }
     return 1
 }
 
+# Run until: simulation time, event number and mode. Returns
+# {mode time event} or "" when cancelled.
 proc ridud::dlg::rununtil {} {
     variable until
+    variable validator
     if {![info exists until(time)]} {
         array set until {time "" event "" mode fast}
     }
@@ -269,7 +302,7 @@ proc ridud::dlg::rununtil {} {
     grid configure $f.te $f.ee $f.mc -padx [list [ridud::px 8] [ridud::px 8]] -sticky we
     buttons $w {{ok Run default} {cancel Cancel}}
     grid $f.buttons - - -sticky we
-    set ridud::dlg::validator($w) ridud::dlg::untilvalid
+    set validator($w) ridud::dlg::untilvalid
     if {[run $w $f.te] ne "ok"} {
         return ""
     }
@@ -304,10 +337,19 @@ namespace eval ridud::dlg {
         showlayouting "Show layouting"
         bubbles "Show bubbles"
     }
+    # whole-number options: the name used in refusals, smallest and largest value
+    variable numopts {
+        stepdelay {"Slow mode delay" 0 100000}
+        updatefreq_fast {"Fast mode update interval" 1 1000000}
+        updatefreq_express {"Express mode update interval" 1 100000000}
+        methodcalls_delay {"method call delay" 0 10000}
+    }
 }
 
 proc ridud::dlg::options {} {
     variable opt
+    variable validator
+    variable numopts
     variable boolopts
     variable animopts
     array unset opt
@@ -336,14 +378,15 @@ proc ridud::dlg::options {} {
     $f.nb add $a -text "Animation"
 
     set row 0
-    foreach {key label unit from to inc} {
-        stepdelay "Delay between events in Slow mode:" ms 0 100000 50
-        updatefreq_fast "Update the windows in Fast mode every" events 1 1000000 10
-        updatefreq_express "Update the windows in Express mode every" events 1 100000000 1000
+    foreach {key label unit inc} {
+        stepdelay "Delay between events in Slow mode:" ms 50
+        updatefreq_fast "Update the windows in Fast mode every" events 10
+        updatefreq_express "Update the windows in Express mode every" events 1000
     } {
         if {![info exists opt($key)]} {
             continue
         }
+        lassign [dict get $numopts $key] - from to
         ttk::label $g.l$row -text $label
         ttk::spinbox $g.s$row -textvariable ridud::dlg::opt($key) -from $from -to $to \
             -increment $inc -width 10
@@ -375,7 +418,8 @@ proc ridud::dlg::options {} {
     set row [expr {($i + 1) / 2}]
     if {[info exists opt(methodcalls_delay)]} {
         ttk::label $a.ml -text "Delay for method calls:"
-        ttk::spinbox $a.ms -textvariable ridud::dlg::opt(methodcalls_delay) -from 0 -to 10000 \
+        lassign [dict get $numopts methodcalls_delay] - from to
+        ttk::spinbox $a.ms -textvariable ridud::dlg::opt(methodcalls_delay) -from $from -to $to \
             -increment 50 -width 10
         ttk::label $a.mu -text ms
         grid $a.ml -row $row -column 0 -sticky w -pady [list [ridud::px 10] [ridud::px 2]]
@@ -397,20 +441,25 @@ proc ridud::dlg::options {} {
     pack $f.nb -fill both -expand 1
     buttons $w {{ok OK default} {cancel Cancel}}
     pack $f.buttons -fill x
-    set ridud::dlg::validator($w) ridud::dlg::optionsvalid
+    set validator($w) ridud::dlg::optionsvalid
     if {[run $w] ne "ok"} {
         return
     }
     apply_options $orig
 }
 
+# Decimal digits only: the program reads other forms of numbers (0x10) as 0.
 proc ridud::dlg::optionsvalid {} {
     variable opt
-    foreach {key label} {stepdelay "Slow mode delay" updatefreq_fast "Fast mode update interval"
-        updatefreq_express "Express mode update interval" methodcalls_delay "method call delay"} {
-        if {[info exists opt($key)] && (![string is integer -strict [string trim $opt($key)]]
-                                        || [string trim $opt($key)] < 0)} {
-            messagebox "Simulation Options" "The $label must be a whole number of 0 or more." warning ok
+    variable numopts
+    dict for {key spec} $numopts {
+        if {![info exists opt($key)]} {
+            continue
+        }
+        lassign $spec label from to
+        set v [string trim $opt($key)]
+        if {![regexp {^0*[0-9]{1,9}$} $v] || [scan $v %d] < $from || [scan $v %d] > $to} {
+            messagebox "Simulation Options" "The $label must be a whole number from $from to $to." warning ok
             return 0
         }
     }
@@ -423,9 +472,14 @@ proc ridud::dlg::showspeed {label value} {
 
 proc ridud::dlg::apply_options {orig} {
     variable opt
+    variable numopts
     array set before $orig
     foreach key [array names opt] {
         set v [string trim $opt($key)]
+        if {[dict exists $numopts $key]} {
+            # "010" is ten, not Tcl's octal eight
+            set v [scan $v %d]
+        }
         if {[info exists before($key)] && $before($key) eq $v} {
             continue
         }

@@ -73,11 +73,14 @@ proc ridud::tree::hover {x y} {
     ridud::tip::schedule $w
 }
 
-# Fills the children of an item when the user opens it.
+# Fills the children of an item when the user opens it. The event comes before the treeview
+# marks the item open, and a refresh of a closed item puts its placeholder back: the item is
+# marked open first.
 proc ridud::tree::opened {} {
     variable w
     set item [$w focus]
     if {$item ne "" && ![string match "~*" $item]} {
+        $w item $item -open 1
         updateTreeManager
     }
 }

@@ -30,6 +30,9 @@ zrx_gui_test(close close.tcl -f ppnet.ini)
 zrx_gui_test(inspectors inspectors.tcl -f ppnet.ini)
 zrx_gui_test(tricky tricky.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
 zrx_gui_test(fields fields.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
+# Every menu entry, toolbar button, shortcut and tree opening in every state, from no network
+# to a run ended by an error (the library's error network).
+zrx_gui_test(controls controls.tcl -f controls.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
 
 # Without a display the GUI cannot start, and says why; the help needs none.
 add_test(NAME gui.nodisplay COMMAND ${gui_test_dir}/nodisplay.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples

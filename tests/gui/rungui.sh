@@ -2,7 +2,8 @@
 # rungui.sh <zorvane> <examples dir> <work dir> <artefacts dir> <start-up commands> [arguments...]
 # Runs the GUI under a virtual X server in a fresh work folder holding the point-to-point example
 # and the tests' ini files, with the start-up commands file that drives and checks it. Passes
-# when the program ends normally and the commands report no failed check.
+# when the program ends normally, reports no failed Tcl evaluation of its own, and the commands
+# report no failed check.
 set -u
 zorvane=$1 examples=$2 work=$3 artefacts=$4 startup=$5
 shift 5
@@ -16,6 +17,11 @@ rc=$?
 cat output.log
 if [ $rc -ne 0 ]; then
   echo "FAILED: zorvane exited with status $rc"
+  exit 1
+fi
+# A Tcl evaluation of the program that failed is reported as "<source>#<line>:<message>".
+if grep -Eq '^[A-Za-z0-9_]+#[0-9]+:' output.log; then
+  echo "FAILED: a Tcl evaluation of the program failed"
   exit 1
 fi
 if ! grep -Eq '^gui: [0-9]+ passed, 0 failed$' output.log; then

@@ -1,5 +1,6 @@
 // Loaded with "-l" into the GUI by its tests: a module that hits a breakpoint at every third
-// tick, and a network whose name and module name hold Tcl metacharacters.
+// tick, a network whose name and module name hold Tcl metacharacters, and a network whose
+// module ends the run with an error at its third tick.
 #include <vector>
 
 #include "kernel/cenvir.h"
@@ -35,6 +36,19 @@ protected:
     }
 };
 
+class ErrTicker : public cSimpleModule {
+    int ticks = 0;
+
+protected:
+    void initialize() override { scheduleAt(1, new cMessage("tick")); }
+    void handleMessage(cMessage* msg) override
+    {
+        if (++ticks == 3)
+            error("third tick refused");
+        scheduleAt(simTime() + 1, msg);
+    }
+};
+
 namespace {
 
 const cModuleInterface::DeclarationItem tickerDecl[] = {{'E', nullptr, nullptr, 0}};
@@ -54,8 +68,22 @@ public:
     }
 };
 
+class ErrNetwork : public cNetworkType {
+public:
+    ErrNetwork() : cNetworkType("errnet") {}
+    cPolymorphic* dup() const override { return new ErrNetwork(*this); }
+    void setupNetwork() override
+    {
+        cModule* top = findModuleType("ErrTicker")->create("errnet", nullptr);
+        top->buildInside();
+    }
+};
+
 } // namespace
 
 Define_Module(BkptTicker);
 Register_ModuleInterface(BkptTicker, tickerDecl);
 EXECUTE_ON_STARTUP(networks.instance()->add(new TrickyNetwork));
+Define_Module(ErrTicker);
+Register_ModuleInterface(ErrTicker, tickerDecl);
+EXECUTE_ON_STARTUP(networks.instance()->add(new ErrNetwork));
