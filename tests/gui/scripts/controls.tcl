@@ -33,7 +33,8 @@ proc zrx_exitzorvane {} {
 
 # What each control does when it is enabled, by the label of its menu entry (toolbar buttons
 # and shortcuts do what the entry with the same command or accelerator does):
-#   dialog <title>      opens this dialog (closed again by the test)
+#   dialog <pattern>    opens a dialog or window with this title (a glob pattern; closed again
+#                       by the test)
 #   message <pattern>   shows a message box with this text (a glob pattern)
 #   exit                asks the program to end
 #   step                executes one event
@@ -41,8 +42,8 @@ proc zrx_exitzorvane {} {
 #   stop                running: asks the run to stop
 #   state <state>       leaves the simulation in this state
 #   tree                shows the children of the opened item at once
-# A control that is disabled does nothing at all. A rebuild asks for an inspector of the new
-# network's module; while there are no inspector windows, a message box says so.
+# A control that is disabled does nothing at all. A rebuild opens the new network's window, and
+# a double click or Enter in the tree opens the item's inspector, titled "(class) path".
 set ::table {
     "New Network..."          {dialog "New Network"}
     "New Run..."              {dialog "New Run"}
@@ -56,12 +57,13 @@ set ::table {
     "Run Until..."            {dialog "Run Until"}
     "Stop"                    {stop}
     "Call finish()"           {state SIM_FINISHCALLED}
-    "Rebuild Network"         {state SIM_NEW dialog Confirm message "Class `*' has no associated inspectors."}
+    "Rebuild Network"         {state SIM_NEW dialog "(*) *"}
+    "Find Objects..."         {dialog "Find Objects"}
     "Simulation Options..."   {dialog "Simulation Options"}
     "About Zorvane"           {dialog "About Zorvane" message "Zorvane discrete-event network simulator*"}
     "Tree: expander"          {tree}
-    "Tree: double click"      {tree}
-    "Tree: Enter key"         {tree}
+    "Tree: double click"      {dialog "(*) *" tree}
+    "Tree: Enter key"         {dialog "(*) *" tree}
     "Tree: Right key"         {tree}
     "Tree: space key"         {tree}
 }
@@ -526,7 +528,13 @@ proc check_use {st control obs} {
         set opened [list disabled {*}[dict get $obs dialogs]]
         set dialogs [list disabled {*}$dialogs]
     }
-    check "$what: dialogs" $dialogs $opened
+    set same [expr {[llength $dialogs] == [llength $opened]}]
+    foreach pattern $dialogs title $opened {
+        if {$same && ![string match $pattern $title]} {
+            set same 0
+        }
+    }
+    check "$what: dialogs" $dialogs [expr {$same ? $dialogs : $opened}]
     set shown [dict get $obs messages]
     if {[llength $shown] == [llength $messages]} {
         foreach pattern $messages text $shown {
