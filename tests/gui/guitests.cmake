@@ -40,3 +40,8 @@ add_test(NAME gui.sameresults
          COMMAND ${gui_test_dir}/sameresults.sh $<TARGET_FILE:zorvane> ${PROJECT_BINARY_DIR}/tests/environment/libzrx_headless
                  ${PROJECT_SOURCE_DIR}/examples ${CMAKE_CURRENT_BINARY_DIR}/guitests/sameresults)
 set_tests_properties(gui.sameresults PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# SIGINT and SIGTERM during an express run and while idle.
+add_test(NAME gui.interrupt COMMAND ${gui_test_dir}/interrupt.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
+                                    ${CMAKE_CURRENT_BINARY_DIR}/guitests/interrupt)
+set_tests_properties(gui.interrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
