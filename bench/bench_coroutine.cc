@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "benchflags.h"
 #include "kernel/ccoroutine.h"
 #include "kernel/cobject.h"
 #include "platform/fiber.h"
@@ -104,10 +105,11 @@ public:
 int main(int argc, char** argv)
 {
     cMainRunningFlag running;
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
     cCoroutine::init(0, 0);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    if (!flags.listOnly)
+        reporter.printRatios();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
 #include "benchmoments.h"
 #include "benchsteps.h"
 #include "kernel/cobject.h"
@@ -79,11 +80,15 @@ void readBare(benchmark::State& state)
 }
 
 // Each runs several times; the fastest repetition counts, since a busy machine only adds time.
-BENCHMARK(collectKSplit)->Name("collect/ksplit")->Repetitions(5)->MinTime(0.1);
-BENCHMARK(collectPSquare)->Name("collect/psquare")->Repetitions(5)->MinTime(0.1);
-BENCHMARK(collectBare)->Name("collect/bare")->Repetitions(5)->MinTime(0.1);
-BENCHMARK(readCells)->Name("readcells/ksplit")->Arg(1000)->Arg(1000000)->Repetitions(5)->MinTime(0.1);
-BENCHMARK(readBare)->Name("readcells/bare")->Arg(1000)->Repetitions(5)->MinTime(0.1);
+void registerBenchmarks(const BenchFlags& flags)
+{
+    using benchmark::RegisterBenchmark;
+    flags.defaults(RegisterBenchmark("collect/ksplit", collectKSplit), 0.1, 5);
+    flags.defaults(RegisterBenchmark("collect/psquare", collectPSquare), 0.1, 5);
+    flags.defaults(RegisterBenchmark("collect/bare", collectBare), 0.1, 5);
+    flags.defaults(RegisterBenchmark("readcells/ksplit", readCells)->Arg(1000)->Arg(1000000), 0.1, 5);
+    flags.defaults(RegisterBenchmark("readcells/bare", readBare)->Arg(1000), 0.1, 5);
+}
 
 // Keeps the console output and remembers the fastest time per item of each benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -148,9 +153,11 @@ public:
 int main(int argc, char** argv)
 {
     cMainRunningFlag running;
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
+    registerBenchmarks(flags);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    if (!flags.listOnly)
+        reporter.printRatios();
     return 0;
 }

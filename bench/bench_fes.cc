@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "benchflags.h"
 #include "benchsteps.h"
 #include "kernel/cmessage.h"
 #include "kernel/cmsgheap.h"
@@ -123,8 +124,10 @@ double interleavedRatio(int64_t pending)
 int main(int argc, char** argv)
 {
     cMainRunningFlag running;
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (flags.listOnly)
+        return 0;
     printf("\nRate of cMessageHeap relative to the bare heap, interleaved (target >= 0.70):\n");
     for (int64_t pending : {1000, 100000})
         printf("  %7ld pending: %.2f\n", (long)pending, interleavedRatio(pending));

@@ -10,7 +10,8 @@
 // cost which no switch can avoid, one more page per event, is measured with handleMessage()
 // modules that also touch lines laid out as the tops of their stacks.
 // activity() modules are run up to 200,000, beyond the number of guarded stacks that the
-// process's mapping limit allows (platform/fiberstack.h).
+// process's mapping limit allows (platform/fiberstack.h). Numbers of modules given after the
+// options ("bench_hold --benchmark_min_time=0.1 1000") run those sizes only.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
 #include "benchsteps.h"
 #include "kernel/ccompoundmodule.h"
 #include "kernel/cexception.h"
@@ -293,9 +295,27 @@ void bare(benchmark::State& state)
 
 const int64_t EVENTS = 3000000;
 
-BENCHMARK(kernelHandleMessage)->Name("hold/handleMessage")->Arg(1000)->Arg(100000)->Iterations(EVENTS);
-BENCHMARK(kernelActivity)->Name("hold/activity")->Arg(1000)->Arg(30000)->Arg(200000)->Iterations(EVENTS);
-BENCHMARK(bare)->Name("hold/bare")->Arg(1000)->Arg(100000)->Iterations(EVENTS);
+BenchFlags flags;
+
+// Each benchmark at its own sizes, or at the sizes asked for on the command line.
+void registerBenchmarks(const std::vector<int>& asked)
+{
+    struct Entry {
+        const char* name;
+        void (*fn)(benchmark::State&);
+        std::vector<int> sizes;
+    } entries[] = {
+        {"hold/handleMessage", kernelHandleMessage, {1000, 100000}},
+        {"hold/activity", kernelActivity, {1000, 30000, 200000}},
+        {"hold/bare", bare, {1000, 100000}},
+    };
+    for (const Entry& e : entries) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(e.name, e.fn);
+        for (int modules : asked.empty() ? e.sizes : asked)
+            b->Arg(modules);
+        flags.defaults(b, 0, 0, EVENTS);
+    }
+}
 
 template <class Model> double secondsFor(Model& model, int steps)
 {
@@ -320,14 +340,17 @@ struct Rates {
 // Both models are warmed up to a steady state first, then timed alternately in rounds.
 template <class Kernel> Rates interleaved(Kernel& kernel, int modules)
 {
-    const int rounds = 41, steps = 50000;
+    // 41 rounds, or with --benchmark_min_time as many as fill that time (3 at least).
+    const int steps = 50000;
     BareHold bareModel(modules);
     secondsFor(kernel, 10 * modules);
     secondsFor(bareModel, 10 * modules);
     std::vector<double> kernelRates, bareRates, ratios;
-    for (int r = 0; r < rounds; r++) {
+    double spent = 0;
+    for (int r = 0; flags.minTimeGiven ? r < 3 || spent < flags.minTime : r < 41; r++) {
         double tKernel = secondsFor(kernel, steps);
         double tBare = secondsFor(bareModel, steps);
+        spent += tKernel + tBare;
         kernelRates.push_back(steps / tKernel);
         bareRates.push_back(steps / tBare);
         ratios.push_back(tBare / tKernel);
@@ -423,18 +446,26 @@ int main(int argc, char** argv)
     cSequentialScheduler scheduler;
     scheduler.setSimulation(&simulation);
     simulation.setScheduler(&scheduler);
-    benchmark::Initialize(&argc, argv);
+    flags = benchInitialize(&argc, argv);
+    // Numbers of modules given after the options replace the sizes of the benchmarks and of the
+    // interleaved rounds ("bench_hold 1000 30000"), so that a large size runs only when asked for.
+    std::vector<int> asked;
+    for (int i = 1; i < argc; i++) {
+        int modules = atoi(argv[i]);
+        if (modules <= 0) {
+            fprintf(stderr, "usage: %s [benchmark options] [number of modules...]\n", argv[0]);
+            return 2;
+        }
+        asked.push_back(modules);
+    }
+    registerBenchmarks(asked);
     benchmark::RunSpecifiedBenchmarks();
+    if (flags.listOnly)
+        return 0;
     printf("\nHold model, kernel against the bare loop, interleaved medians:\n");
-    // 10 modules show the costs with warm caches. Sizes given after the benchmark's options
-    // replace the list (for profiling one of them).
-    std::vector<int> sizes = {10, 1000, 30000, 100000, 200000};
-    if (argc > 1)
-        sizes.clear();
-    for (int i = 1; i < argc; i++)
-        sizes.push_back(atoi(argv[i]));
+    // 10 modules show the costs with warm caches.
+    std::vector<int> sizes = asked.empty() ? std::vector<int>{10, 1000, 30000, 100000, 200000} : asked;
     for (int modules : sizes)
-        if (modules > 0)
-            report(modules);
+        report(modules);
     return 0;
 }

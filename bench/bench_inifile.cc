@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchflags.h"
 #include "environment/cinifile.h"
 #include "environment/cpatternmatcher.h"
 #include "kernel/cobject.h"
@@ -152,8 +153,10 @@ template <class Lookup> double secondsFor(Lookup& model, int steps)
 int main(int argc, char** argv)
 {
     cMainRunningFlag running;
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (flags.listOnly)
+        return 0;
 
     const int rounds = 21, indexedSteps = 200000, scanSteps = 2000;
     IndexedLookup indexed;

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "benchflags.h"
 #include "gui/basicspringembedderlayout.h"
 
 namespace {
@@ -156,8 +157,10 @@ Figures measure(int n)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (flags.listOnly)
+        return 0;
 
     const int sizes[] = {100, 1000, 5000};
     Figures f[3];

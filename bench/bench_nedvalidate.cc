@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "benchflags.h"
 #include "ned/nedbasicvalidator.h"
 #include "ned/neddtdvalidator.h"
 #include "ned/nedelement.h"
@@ -238,13 +239,14 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
     if (!load(nedText())) {
         fprintf(stderr, "the generated NED file did not load cleanly\n");
         return 1;
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
+    if (!flags.listOnly)
+        reporter.printSummary();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
 #include "kernel/cexception.h"
 #include "kernel/cmessage.h"
 #include "kernel/cmodule.h"
@@ -118,9 +119,14 @@ void bareRing(benchmark::State& state)
 
 // The first build of a large network also pays for the process getting its memory from the
 // system; several builds are timed so that both sizes are measured the same way, on reused memory.
-BENCHMARK(buildNetwork)->Name("netbuilder/build")->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(buildNetwork)->Name("netbuilder/build")->Arg(1)->Arg(3)->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareRing)->Name("netbuilder/baseline-bare-ring")->Unit(benchmark::kMillisecond);
+void registerBenchmarks(const BenchFlags& flags)
+{
+    using benchmark::RegisterBenchmark;
+    RegisterBenchmark("netbuilder/build", buildNetwork)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+    flags.defaults(RegisterBenchmark("netbuilder/build", buildNetwork)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond),
+                   0, 0, 4);
+    RegisterBenchmark("netbuilder/baseline-bare-ring", bareRing)->Unit(benchmark::kMillisecond);
+}
 
 // Keeps the console output and remembers the time per module of each run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -208,12 +214,14 @@ int main(int argc, char** argv)
     cSequentialScheduler scheduler;
     scheduler.setSimulation(&simulation);
     simulation.setScheduler(&scheduler);
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
+    registerBenchmarks(flags);
     if (!loadNetworks())
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
+    if (!flags.listOnly)
+        reporter.printSummary();
     simulation.shutdown();
     return 0;
 }

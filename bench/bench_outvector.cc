@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "benchflags.h"
 #include "benchsteps.h"
 #include "environment/arglist.h"
 #include "environment/filemgrs.h"
@@ -95,8 +96,11 @@ void recordBare(benchmark::State& state)
 }
 
 // Each runs several times; the fastest repetition counts, since a busy machine only adds time.
-BENCHMARK(recordZorvane)->Name("outvector/zorvane")->Repetitions(7)->MinTime(0.2);
-BENCHMARK(recordBare)->Name("outvector/bare")->Repetitions(7)->MinTime(0.2);
+void registerBenchmarks(const BenchFlags& flags)
+{
+    flags.defaults(benchmark::RegisterBenchmark("outvector/zorvane", recordZorvane), 0.2, 7);
+    flags.defaults(benchmark::RegisterBenchmark("outvector/bare", recordBare), 0.2, 7);
+}
 
 // Keeps the console output and remembers the fastest time per record of each benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -137,7 +141,8 @@ public:
 int main(int argc, char** argv)
 {
     cMainRunningFlag running;
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
+    registerBenchmarks(flags);
     std::string dir = (std::filesystem::temp_directory_path() / "zrxbenchvec_XXXXXX").string();
     if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) {
         fprintf(stderr, "cannot make a scratch directory\n");
@@ -149,7 +154,8 @@ int main(int argc, char** argv)
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    if (!flags.listOnly)
+        reporter.printRatio();
 
     ev.app = nullptr;
     delete app;

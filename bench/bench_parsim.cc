@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchflags.h"
 #include "environment/arglist.h"
 #include "environment/tzorvaapp.h"
 #include "kernel/ccommbuffer.h"
@@ -255,12 +256,18 @@ void BM_FileThroughput(benchmark::State& state)
     transportThroughput(state, false, "files");
 }
 
-BENCHMARK(BM_BarePipeLatency)->Arg(100)->Arg(10000)->UseRealTime();
-BENCHMARK(BM_NamedPipeLatency)->Arg(100)->Arg(10000)->UseRealTime();
-BENCHMARK(BM_FileLatency)->Arg(100)->Arg(10000)->UseRealTime()->Iterations(2000);
-BENCHMARK(BM_BarePipeThroughput)->Arg(100)->Arg(10000)->UseRealTime();
-BENCHMARK(BM_NamedPipeThroughput)->Arg(100)->Arg(10000)->UseRealTime();
-BENCHMARK(BM_FileThroughput)->Arg(100)->Arg(10000)->UseRealTime()->Iterations(2000);
+void registerBenchmarks(const BenchFlags& flags)
+{
+    using benchmark::RegisterBenchmark;
+    RegisterBenchmark("BM_BarePipeLatency", BM_BarePipeLatency)->Arg(100)->Arg(10000)->UseRealTime();
+    RegisterBenchmark("BM_NamedPipeLatency", BM_NamedPipeLatency)->Arg(100)->Arg(10000)->UseRealTime();
+    flags.defaults(RegisterBenchmark("BM_FileLatency", BM_FileLatency)->Arg(100)->Arg(10000)->UseRealTime(), 0, 0,
+                   2000);
+    RegisterBenchmark("BM_BarePipeThroughput", BM_BarePipeThroughput)->Arg(100)->Arg(10000)->UseRealTime();
+    RegisterBenchmark("BM_NamedPipeThroughput", BM_NamedPipeThroughput)->Arg(100)->Arg(10000)->UseRealTime();
+    flags.defaults(RegisterBenchmark("BM_FileThroughput", BM_FileThroughput)->Arg(100)->Arg(10000)->UseRealTime(), 0, 0,
+                   2000);
+}
 
 } // namespace
 
@@ -275,10 +282,12 @@ int main(int argc, char** argv)
         return 1;
     ev.app = new BenchApp("-p0,2");
 
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
+    registerBenchmarks(flags);
     benchmark::RunSpecifiedBenchmarks();
 
-    printf("\nTime per buffer relative to a bare pipe write/read loop (lower is better):\n");
+    if (!flags.listOnly)
+        printf("\nTime per buffer relative to a bare pipe write/read loop (lower is better):\n");
     for (const char* kind : {"latency", "throughput"})
         for (int bytes : {100, 10000}) {
             std::string suffix = std::string("/") + kind + "/" + std::to_string(bytes);

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
+
 namespace {
 
 #if defined(ZRX_PARSIMRING_DIR) && defined(ZRX_HEADLESS_UI_LIB) && defined(ZRX_ZORVANE_EXE)
@@ -186,7 +188,16 @@ void BM_ExampleRun(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ExampleRun)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+void registerBenchmarks(const BenchFlags& flags)
+{
+    flags.defaults(benchmark::RegisterBenchmark("BM_ExampleRun", BM_ExampleRun)
+                       ->Arg(1)
+                       ->Arg(2)
+                       ->Arg(4)
+                       ->UseManualTime()
+                       ->Unit(benchmark::kMillisecond),
+                   0, 0, 5);
+}
 
 std::string loadAverage()
 {
@@ -203,8 +214,13 @@ std::string loadAverage()
 int main(int argc, char** argv)
 {
 #if defined(ZRX_PARSIMRING_DIR) && defined(ZRX_HEADLESS_UI_LIB) && defined(ZRX_ZORVANE_EXE)
+    BenchFlags flags = benchInitialize(&argc, argv);
+    registerBenchmarks(flags);
+    if (flags.listOnly) {
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    }
     printf("Load average before: %s (%ld cores)\n", loadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     printf("Load average after: %s\n", loadAverage().c_str());
     if (fastest.count(1) && fastest.count(2) && fastest.count(4))

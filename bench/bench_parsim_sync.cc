@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchflags.h"
 #include "environment/arglist.h"
 #include "environment/tzorvaapp.h"
 #include "kernel/cchannel.h"
@@ -276,7 +277,16 @@ void BM_Run(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Run)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+void registerBenchmarks(const BenchFlags& flags)
+{
+    flags.defaults(benchmark::RegisterBenchmark("BM_Run", BM_Run)
+                       ->Arg(1)
+                       ->Arg(2)
+                       ->Arg(4)
+                       ->UseManualTime()
+                       ->Unit(benchmark::kMillisecond),
+                   0, 0, 3);
+}
 
 } // namespace
 
@@ -285,7 +295,8 @@ int main(int argc, char** argv)
     cMainRunningFlag running;
     simulation.init();
     ExecuteOnStartup::executeAll();
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
+    registerBenchmarks(flags);
     benchmark::RunSpecifiedBenchmarks();
     if (fastest.count(1) && fastest.count(2) && fastest.count(4))
         printf("\nSpeed-up over the sequential run (%.0f ms): 2 processes %.2fx (goal > 1.5), "

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchflags.h"
 #include "environment/arglist.h"
 #include "environment/tzorvaapp.h"
 #include "kernel/cchannel.h"
@@ -140,8 +141,12 @@ void outputDiscarded(benchmark::State& state)
 
 const int64_t EVENTS = 1000000;
 
-BENCHMARK(outputDisabled)->Name("ppmodel/disabled")->Arg(1)->Arg(100)->Arg(10000)->Iterations(EVENTS);
-BENCHMARK(outputDiscarded)->Name("ppmodel/discarded")->Arg(1)->Arg(100)->Arg(10000)->Iterations(EVENTS);
+void registerBenchmarks(const BenchFlags& flags)
+{
+    using benchmark::RegisterBenchmark;
+    flags.defaults(RegisterBenchmark("ppmodel/disabled", outputDisabled)->Arg(1)->Arg(100)->Arg(10000), 0, 0, EVENTS);
+    flags.defaults(RegisterBenchmark("ppmodel/discarded", outputDiscarded)->Arg(1)->Arg(100)->Arg(10000), 0, 0, EVENTS);
+}
 
 // Processor time of this thread: time spent waiting for a core on a busy machine is not counted.
 double threadSeconds()
@@ -210,8 +215,11 @@ int main(int argc, char** argv)
     cSequentialScheduler scheduler;
     scheduler.setSimulation(&simulation);
     simulation.setScheduler(&scheduler);
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
+    registerBenchmarks(flags);
     benchmark::RunSpecifiedBenchmarks();
+    if (flags.listOnly)
+        return 0;
     printf("\nPoint-to-point chains, output disabled against output discarded, interleaved medians:\n");
     try {
         for (int n : {1, 100, 10000})

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "benchflags.h"
 #include "environment/arglist.h"
 #include "environment/tzorvaapp.h"
 #include "kernel/ccompoundmodule.h"
@@ -119,7 +120,7 @@ public:
 int main(int argc, char** argv)
 {
     cMainRunningFlag running;
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
     BenchApp* app = new BenchApp;
     ev.app = app;
     // Models draw with their module in context; this one has no map, so indices stay global.
@@ -128,7 +129,8 @@ int main(int argc, char** argv)
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    if (!flags.listOnly)
+        reporter.printRatios();
 
     simulation.setGlobalContext();
     ev.app = nullptr;

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "benchflags.h"
 #include "benchmoments.h"
 #include "benchsteps.h"
 #include "environment/arglist.h"
@@ -104,10 +105,14 @@ void recordBare(benchmark::State& state)
 }
 
 // Each runs several times; the fastest repetition counts, since a busy machine only adds time.
-BENCHMARK(collectZorvane)->Name("collect/zorvane")->Repetitions(7)->MinTime(0.1);
-BENCHMARK(collectBare)->Name("collect/bare")->Repetitions(7)->MinTime(0.1);
-BENCHMARK(recordZorvane)->Name("record/zorvane")->Repetitions(7)->MinTime(0.1);
-BENCHMARK(recordBare)->Name("record/bare")->Repetitions(7)->MinTime(0.1);
+void registerBenchmarks(const BenchFlags& flags)
+{
+    using benchmark::RegisterBenchmark;
+    flags.defaults(RegisterBenchmark("collect/zorvane", collectZorvane), 0.1, 7);
+    flags.defaults(RegisterBenchmark("collect/bare", collectBare), 0.1, 7);
+    flags.defaults(RegisterBenchmark("record/zorvane", recordZorvane), 0.1, 7);
+    flags.defaults(RegisterBenchmark("record/bare", recordBare), 0.1, 7);
+}
 
 // Keeps the console output and remembers the fastest time per value of each benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -150,7 +155,8 @@ public:
 int main(int argc, char** argv)
 {
     cMainRunningFlag running;
-    benchmark::Initialize(&argc, argv);
+    BenchFlags flags = benchInitialize(&argc, argv);
+    registerBenchmarks(flags);
     BenchApp* app = new BenchApp;
     ev.app = app;
     // Models record with their module in context.
@@ -159,7 +165,8 @@ int main(int argc, char** argv)
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    if (!flags.listOnly)
+        reporter.printRatios();
 
     simulation.setGlobalContext();
     ev.app = nullptr;

@@ -13,6 +13,7 @@
 int main(int argc, char** argv)
 {
     cMainRunningFlag running;
+    TZorvaApp::catchInterrupts();
     printf("Zorvane Discrete Event Simulation  (C) 2026 Zorvane developers\n");
     printf("Release: " ZRX_VERSION_STR "\n");
     printf("See the license for distribution terms and warranty disclaimer\n");
@@ -40,5 +41,8 @@ int main(int argc, char** argv)
         r = 1;
     }
     printf("\nEnd run of Zorvane\n");
+    // As a shell reports a program ended by the signal, while the files were closed properly.
+    if (int sig = TZorvaApp::interruptSignal())
+        return 128 + sig;
     return r;
 }

@@ -62,6 +62,30 @@ const char* TZorvaApp::getRunSectionName(int run)
 
 TZorvaApp::TZorvaApp(ArgList* args, cConfiguration* config) : config(config), args(args) {}
 
+void TZorvaApp::onInterrupt(int sig)
+{
+    // Only what is async-signal-safe: a flag, and for a second signal the default action.
+    if (pendingInterrupt) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    pendingInterrupt = sig;
+}
+
+void TZorvaApp::catchInterrupts()
+{
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    // Writes to the result files must not fail half-way with EINTR.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 TZorvaApp::~TZorvaApp()
 {
     delete args;

@@ -4,6 +4,7 @@
 #ifndef ZRX_ENVIRONMENT_TZORVAAPP_H
 #define ZRX_ENVIRONMENT_TZORVAAPP_H
 
+#include <csignal>
 #include <cstddef>
 #include <sys/time.h>
 
@@ -29,6 +30,9 @@ class cXMLDocCache;
 class cXMLElement;
 
 class TZorvaApp {
+    static inline volatile sig_atomic_t pendingInterrupt = 0;
+    static void onInterrupt(int sig);
+
 protected:
     bool initialized = false;
     cConfiguration* config;
@@ -165,7 +169,8 @@ public:
     virtual bool memoryIsLow() { return false; }
     virtual void displayError(cException* e);
     virtual void displayMessage(cException* e);
-    virtual bool idle() { return false; }
+    // True asks a waiting scheduler to give up waiting; the base gives up once interrupted.
+    virtual bool idle() { return interrupted(); }
     // The snapshot stream comes from the snapshot manager; without one there is none.
     virtual std::ostream* getStreamForSnapshot();
     virtual void releaseStreamForSnapshot(std::ostream* os);
@@ -192,6 +197,15 @@ public:
     // partitions are told, unless it came from one of them.
     void stoppedWithTerminationException(cTerminationException* e);
     void stoppedWithException(cException* e);
+
+    // Ctrl-C (SIGINT) and SIGTERM. The first signal is only recorded: the run loops see it at the
+    // next event boundary and end the run as a stop by the user does (finish() is not called),
+    // and the program then shuts down normally, closing its result files. A second signal ends
+    // the program at once. Installed by main, so that only the executable is affected.
+    static void catchInterrupts();
+    // The signal that asked the program to end; 0 when none did.
+    static int interruptSignal() { return pendingInterrupt; }
+    static bool interrupted() { return pendingInterrupt != 0; }
 
     bool isInitialized() const { return initialized; }
     const char* getNetworkName() const { return networkName.c_str(); }

@@ -203,9 +203,15 @@ int TZorvaTkApp::run()
     // What the program printed so far comes before what the start-up commands print.
     fflush(stdout);
     TCL_EVAL_SCRIPT(interp, "startup_commands");
-    // The loop also ends when the main window is gone, whoever destroyed it.
-    while (!exitFlag && Tk_GetNumMainWindows() > 0)
+    // The loop also ends when the main window is gone, whoever destroyed it, and on SIGINT or
+    // SIGTERM: a run in progress stops first, in its own loop. The timer wakes the loop up, as
+    // a signal may reach a thread other than the one waiting for events.
+    while (!exitFlag && !interrupted() && Tk_GetNumMainWindows() > 0) {
+        Tcl_TimerToken wake = Tcl_CreateTimerHandler(
+            200, [](ClientData) {}, nullptr);
         Tcl_DoOneEvent(TCL_ALL_EVENTS);
+        Tcl_DeleteTimerHandler(wake);
+    }
     return 0;
 }
 
@@ -515,7 +521,7 @@ bool TZorvaTkApp::idle()
     simState = oldState;
     bool stop = stopSimulationFlag;
     stopSimulationFlag = false;
-    return stop;
+    return stop || interrupted();
 }
 
 const char* TZorvaTkApp::getOutVectorFileName() const

@@ -223,6 +223,8 @@ bool TZorvaTkApp::runNormalLoop()
     bool firstEvent = true;
     long long nextInspectorRefresh = 0;
     for (;;) {
+        if (interrupted())
+            return false;
         cSimpleModule* mod = simulation.selectNextModule();
         if (!mod)
             return false;
@@ -261,7 +263,7 @@ bool TZorvaTkApp::runNormalLoop()
             }
             TCL_EVAL_SCRIPT(interp, "update");
         }
-        if (reached || breakpointHitFlag || stopSimulationFlag)
+        if (reached || breakpointHitFlag || stopSimulationFlag || interrupted())
             return false;
         if (runUntilTime > 0 && simulation.guessNextSimtime() >= runUntilTime)
             return false;
@@ -269,7 +271,7 @@ bool TZorvaTkApp::runNormalLoop()
             return false;
         if (runMode == RUNMODE_SLOW) {
             long long start = wallMillis();
-            while (wallMillis() - start < (long long)opt.stepDelay && !stopSimulationFlag)
+            while (wallMillis() - start < (long long)opt.stepDelay && !stopSimulationFlag && !interrupted())
                 TCL_EVAL_SCRIPT(interp, "update");
         }
         checkTimeLimits();
@@ -288,6 +290,8 @@ bool TZorvaTkApp::runExpressLoop()
     ev.disable_tracing = true;
     animating = false;
     for (;;) {
+        if (interrupted())
+            return false;
         cSimpleModule* mod = simulation.selectNextModule();
         if (!mod)
             return false;
@@ -308,7 +312,7 @@ bool TZorvaTkApp::runExpressLoop()
                 return true;
         }
         checkTimeLimits();
-        if (breakpointHitFlag || stopSimulationFlag)
+        if (breakpointHitFlag || stopSimulationFlag || interrupted())
             return false;
         if (runUntilTime > 0 && simulation.guessNextSimtime() >= runUntilTime)
             return false;
@@ -319,6 +323,10 @@ bool TZorvaTkApp::runExpressLoop()
 
 void TZorvaTkApp::finishSimulation()
 {
+    // After SIGINT or SIGTERM the program is on its way out: no model code runs any more, so a
+    // run ends as a user's stop ends it, whatever the start-up commands ask next.
+    if (interrupted())
+        return;
     BusyScope busy(this);
     if (opt.useMainWindow)
         insertMainText("** Calling finish() methods of modules\n", "event");

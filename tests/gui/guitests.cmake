@@ -51,3 +51,8 @@ set_tests_properties(gui.sameresults PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_t
 add_test(NAME gui.ownmodel COMMAND ${gui_test_dir}/ownmodel.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
                                    ${CMAKE_CURRENT_BINARY_DIR}/guitests/ownmodel ${gui_artefacts})
 set_tests_properties(gui.ownmodel PROPERTIES TIMEOUT 600 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# SIGINT and SIGTERM during an express run and while idle.
+add_test(NAME gui.interrupt COMMAND ${gui_test_dir}/interrupt.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
+                                    ${CMAKE_CURRENT_BINARY_DIR}/guitests/interrupt)
+set_tests_properties(gui.interrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)

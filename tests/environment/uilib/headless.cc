@@ -11,7 +11,9 @@
 // simulation's scheduler (so a parallel run's synchroniser works as in any run), checkTimeLimits
 // after each event. A termination exception, or a scheduler with no further event, ends the run
 // normally: the modules' finish() is called. Then endRun and the network is deleted. Unlike the
-// express mode, ev's output stays on: what modules print goes to standard output.
+// express mode, ev's output stays on: what modules print goes to standard output. SIGINT or
+// SIGTERM stops the run at the next event boundary without finish(); the remaining runs are not
+// started.
 //
 // Errors are shown through ev (standard output) as the GUI shows them; the exit status is 0 when
 // every run ended normally, 1 otherwise (also when set-up failed or "-h" was given). A prompt,
@@ -164,8 +166,11 @@ int THeadlessApp::run()
     if (!runsToExecute(runs))
         return 1;
     bool ok = true;
-    for (int run : runs)
+    for (int run : runs) {
+        if (interrupted())
+            return 1;
         ok = executeRun(run) && ok;
+    }
     return ok ? 0 : 1;
 }
 
@@ -237,10 +242,14 @@ bool THeadlessApp::executeEvents()
     try {
         if (simulation.scheduler())
             simulation.scheduler()->executionResumed();
+        // An interrupt stops the run as a user's stop would, so it did not end normally; a
+        // synchroniser that gave up waiting because of it returns no module either.
         for (;;) {
+            if (interrupted())
+                return false;
             cSimpleModule* module = simulation.selectNextModule();
             if (!module)
-                return true;
+                return !interrupted();
             simulation.doOneEvent(module);
             checkTimeLimits();
         }

@@ -1,6 +1,10 @@
 // Modules for the end-to-end tests of the headless user interface, loaded with "-l" next to it.
 // CountingSink absorbs frames and, at finish(), records how many frames and bits it received as
-// output scalars (the model's own sink records none).
+// output scalars (the model's own sink records none). Stall spends a minute of wall-clock time in
+// its first event, for the tests of a signal that arrives while an event is being executed.
+#include <time.h>
+
+#include "kernel/cenvir.h"
 #include "kernel/cmessage.h"
 #include "kernel/csimplemodule.h"
 #include "kernel/ctypes.h"
@@ -29,6 +33,25 @@ protected:
     }
 };
 
+class Stall : public cSimpleModule {
+public:
+    Stall() : cSimpleModule(0) {}
+
+protected:
+    void initialize() override { scheduleAt(0, new cMessage("stall")); }
+    void handleMessage(cMessage* msg) override
+    {
+        delete msg;
+        ev.printf("stalling\n");
+        ev.flush();
+        // A signal cuts a sleep short; the event still takes its minute unless the process ends.
+        timespec left = {60, 0};
+        while (nanosleep(&left, &left) != 0) {
+        }
+    }
+};
+
 } // namespace
 
 Define_Module(CountingSink);
+Define_Module(Stall);

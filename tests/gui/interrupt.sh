@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# interrupt.sh <zorvane> <examples dir> <work dir>
+# SIGINT and SIGTERM sent to the GUI under a virtual X server: during an express run the run stops
+# at an event without finish, and the program ends with status 128 + the signal's number, its
+# vector file holding whole lines only; while the GUI waits for its user, it ends the same way.
+set -u
+zorvane=$1 examples=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "${4:-}" != --inside ]; then
+  rm -rf "$work"
+  mkdir -p "$work"
+  exec timeout 240 xvfb-run -a -s "-screen 0 1366x768x24" "$0" "$zorvane" "$examples" "$work" --inside
+fi
+
+cd "$work" || exit 1
+cp "$examples"/ppnet.ned .
+grep -v '^sim-time-limit' "$examples"/ppnet.ini >long.ini
+status=0
+pid=
+
+fail() {
+  echo "FAILED: $*"
+  status=1
+}
+
+# wait_for <seconds> <command...>: polls until the command succeeds; fails when zorvane ended.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  while ! "$@"; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    tries=$((tries - 1))
+    [ $tries -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# finish_within <seconds>: the exit status of zorvane once it ended; 255 when it did not.
+finish_within() {
+  local tries=$(($1 * 10))
+  while kill -0 "$pid" 2>/dev/null && [ $tries -gt 0 ]; do
+    tries=$((tries - 1))
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid"
+    return 255
+  fi
+  wait "$pid"
+}
+
+vec_big() { [ "$(stat -c %s zorvane.vec 2>/dev/null || echo 0)" -gt 20000 ]; }
+said() { grep -qxF "$1" "$2"; }
+
+for sig in INT TERM; do
+  expected=$((128 + $(kill -l "$sig")))
+  rm -f zorvane.vec zorvane.sca
+  ZORVANE_STARTUP_COMMANDS=$here/scripts/interrupt.tcl "$zorvane" -f long.ini -u Ridud >run-$sig.log 2>&1 &
+  pid=$!
+  if ! wait_for 120 vec_big; then
+    fail "no vector records from the express run ($sig)"
+    tail -n 20 run-$sig.log
+    finish_within 0
+    continue
+  fi
+  kill -"$sig" "$pid"
+  finish_within 60
+  rc=$?
+  [ $rc -eq "$expected" ] || fail "exit status $rc after SIG$sig during a run, expected $expected"
+  said "after the run: SIM_READY" run-$sig.log || fail "the run did not stop as on a user's stop ($sig)"
+  said "after finish: SIM_READY" run-$sig.log || fail "finish was called after SIG$sig"
+  [ "$(tail -c 1 zorvane.vec | od -An -c | tr -d ' ')" = '\n' ] || fail "zorvane.vec ends in the middle of a line ($sig)"
+  bad=$(grep -Evc $'^(vector [0-9]+  "[^"]*"  "[^"]*"  [12]|[0-9]+(\t[-+.0-9eE]+){2,3})$' zorvane.vec)
+  [ "$bad" -eq 0 ] || fail "$bad lines of zorvane.vec are not whole ($sig)"
+  [ ! -e zorvane.sca ] || [ -z "$(tail -c 1 zorvane.sca)" ] || fail "zorvane.sca ends in the middle of a line ($sig)"
+  tail -n 3 run-$sig.log
+done
+
+ZORVANE_STARTUP_COMMANDS=$here/scripts/idle.tcl "$zorvane" -f long.ini -u Ridud >idle.log 2>&1 &
+pid=$!
+if wait_for 60 said idle idle.log; then
+  sleep 0.5
+  kill -TERM "$pid"
+  finish_within 10
+  rc=$?
+  [ $rc -eq 143 ] || fail "exit status $rc after SIGTERM while idle, expected 143"
+  tail -n 2 idle.log
+else
+  fail "the GUI did not start"
+  cat idle.log
+  finish_within 0
+fi
+exit $status
