@@ -144,19 +144,50 @@ proc ridud::stat::refresh {w} {
     } else {
         ridud::stat::vector_layer $w
     }
-    ridud::stat::show_pointed $w
+    # The program places the marker's time centred on its tick, which may be the right edge,
+    # and on the present's time when the marker is that recent.
+    set c $w.main.canvas
+    set texts {}
+    foreach item [$c find all] {
+        if {[$c type $item] eq "text" && "ridudlayer" ni [$c gettags $item]} {
+            ridud::stat::inside $c $item
+            lappend texts $item
+        }
+    }
+    foreach item $texts {
+        if {[$c itemcget $item -anchor] eq "n" && [ridud::stat::overlaps $c $item $texts]} {
+            $c itemconfigure $item -state hidden
+        }
+    }
+    ridud::stat::show_pointed $w 0
+}
+
+# Whether the text item covers any other of the items.
+proc ridud::stat::overlaps {c item others} {
+    lassign [$c bbox $item] x1 y1 x2 y2
+    foreach other $others {
+        set box [$c bbox $other]
+        if {$other == $item || $box eq ""} {
+            continue
+        }
+        lassign $box ox1 oy1 ox2 oy2
+        if {$x1 < $ox2 && $ox1 < $x2 && $y1 < $oy2 && $oy1 < $y2} {
+            return 1
+        }
+    }
+    return 0
 }
 
 proc ridud::stat::pointer_at {w x y} {
     variable pointer
     set pointer($w) [list $x $y]
-    ridud::stat::show_pointed $w
+    ridud::stat::show_pointed $w 1
 }
 
 proc ridud::stat::pointer_left {w} {
     variable pointer
     array unset pointer $w
-    ridud::stat::show_pointed $w
+    ridud::stat::show_pointed $w 1
 }
 
 # The reference of the inspected object, from the window name ".<reference>-<type>".
@@ -218,13 +249,18 @@ proc ridud::stat::xtick {w x label height} {
     $f.canvas create line $x 10 $x [expr {$height - 10}] -fill #e3e7ee -tags ridudlayer
     $f.xaxis create line $x 0 $x [ridud::px 4] -fill [ridud::color muted]
     set item [$f.xaxis create text $x [ridud::px 5] -text $label -anchor n -fill [ridud::color fg]]
-    # a label at either end is moved inwards instead of being cut
-    lassign [$f.xaxis bbox $item] x1 y1 x2 y2
-    set width [winfo width $f.xaxis]
-    if {$x1 < 0} {
-        $f.xaxis move $item [expr {-$x1}] 0
-    } elseif {$x2 > $width} {
-        $f.xaxis move $item [expr {$width - $x2}] 0
+    ridud::stat::inside $f.xaxis $item
+}
+
+# A text that would stick out of its canvas (a label at either end) is moved inwards.
+proc ridud::stat::inside {c item} {
+    lassign [$c bbox $item] x1 y1 x2 y2
+    set width [winfo width $c]
+    set height [winfo height $c]
+    set dx [expr {$x1 < 0 ? -$x1 : ($x2 > $width ? $width - $x2 : 0)}]
+    set dy [expr {$y1 < 0 ? -$y1 : ($y2 > $height ? $height - $y2 : 0)}]
+    if {$dx != 0 || $dy != 0} {
+        $c move $item $dx $dy
     }
 }
 
@@ -280,7 +316,7 @@ proc ridud::stat::hist_layer {w} {
     }
     # The program's bars span x 10..W-10 over the range and y H-10 (0) to 10 (highest density).
     if {$hi > $lo} {
-        foreach v [ridud::stat::ticks $lo $hi [expr {max(2, $W / [ridud::px 90])}]] {
+        foreach v [ridud::stat::ticks $lo $hi [expr {max(2, $W / [ridud::px 70])}]] {
             set x [expr {round(($W - 20) * ($v - $lo) / ($hi - $lo) + 10)}]
             ridud::stat::xtick $w $x $v $H
         }
@@ -433,7 +469,7 @@ proc ridud::stat::vector_layer {w} {
     }
     if {$ts > 0} {
         set tleft [expr {$now - ($W - 20) * $ts}]
-        foreach t [ridud::stat::ticks $tleft $now [expr {max(2, $W / [ridud::px 100])}]] {
+        foreach t [ridud::stat::ticks $tleft $now [expr {max(2, $W / [ridud::px 80])}]] {
             set x [expr {round(($W - 10) - ($now - $t) / $ts)}]
             ridud::stat::xtick $w $x "${t}s" $H
         }
@@ -455,14 +491,19 @@ proc ridud::stat::vector_pointed {w x y} {
     return ""
 }
 
-# Names what the pointer is over in the info line's right part.
-proc ridud::stat::show_pointed {w} {
+# Names what the pointer is over in the info line's right part. A sample asked for becomes the
+# vector's marker, so a vector's sample is asked for only when the pointer moved: while the plot
+# scrolls under a still pointer, the text keeps the sample last pointed at.
+proc ridud::stat::show_pointed {w moved} {
     variable pointer
     variable kind
     if {![winfo exists $w.bot.cell] || ![info exists kind($w)]} {
         return
     }
     $w.main.canvas delete ridudhover
+    if {!$moved && $kind($w) eq "vector"} {
+        return
+    }
     set text ""
     if {[info exists pointer($w)]} {
         lassign $pointer($w) x y

@@ -1,11 +1,15 @@
 // Loaded with "-l" into the GUI by its tests: a module that hits a breakpoint at every third
-// tick, and a network whose name and module name hold Tcl metacharacters.
+// tick, a network whose name and module name hold Tcl metacharacters, and a point-to-point sink
+// that also fills two density estimators, for the histogram windows.
 #include "kernel/cenvir.h"
 #include "kernel/cmessage.h"
 #include "kernel/cmodule.h"
 #include "kernel/csimplemodule.h"
 #include "kernel/ctypes.h"
 #include "kernel/onstartup.h"
+#include "model/ppsink.h"
+#include "stats/cksplit.h"
+#include "stats/cpsquare.h"
 
 // Outside the anonymous namespace: its class name shows in the GUI.
 class BkptTicker : public cSimpleModule {
@@ -20,6 +24,29 @@ protected:
         if (ticks % 3 == 0)
             breakpoint("third tick");
         scheduleAt(simTime() + 1, msg);
+    }
+};
+
+// The sink of the point-to-point example, whose queueing times also go into a k-split histogram
+// (its range set up from the first 10 values) and a P-squared estimator.
+class HistSink : public PPSink {
+    cKSplit histogram;
+    cPSquare quantiles;
+
+protected:
+    void initialize() override
+    {
+        PPSink::initialize();
+        histogram.setName("queueing time histogram");
+        histogram.setRangeAuto(10, 1.5);
+        quantiles.setName("queueing time quantiles");
+    }
+    void handleMessage(cMessage* msg) override
+    {
+        double d = simTime() - msg->timestamp();
+        histogram.collect(d);
+        quantiles.collect(d);
+        PPSink::handleMessage(msg);
     }
 };
 
@@ -45,5 +72,6 @@ public:
 } // namespace
 
 Define_Module(BkptTicker);
+Define_Module(HistSink);
 Register_ModuleInterface(BkptTicker, tickerDecl);
 EXECUTE_ON_STARTUP(networks.instance()->add(new TrickyNetwork));
