@@ -108,7 +108,10 @@ proc ridud::stat::hook {} {
 proc ridud::stat::refresh_all {args} {
     variable kind
     foreach w [array names kind] {
-        ridud::stat::refresh $w
+        # one window's failure must not keep the others stale
+        if {[catch {ridud::stat::refresh $w} err]} {
+            puts stderr "statwindows: $w: $err"
+        }
     }
 }
 
@@ -201,8 +204,8 @@ proc ridud::stat::setnumber {w name value} {
 
 # Round values for axis ticks between lo and hi, at most about n of them.
 proc ridud::stat::ticks {lo hi n} {
-    set span [expr {double($hi) - $lo}]
-    if {!($span > 0) || $n < 1 || $span == Inf} {
+    # no ticks over an empty, infinite or undefined span
+    if {[catch {expr {double($hi) - $lo}} span] || !($span > 0) || $span == Inf || $n < 1} {
         return {}
     }
     set raw [expr {$span / $n}]
@@ -381,7 +384,7 @@ proc create_outvectorwindow {w geom} {
     }
 
     ridud::stat::plotframe $w $f vector {
-        count "Samples shown" mean "Mean" stddev "Std. deviation" min "Minimum" max "Maximum" received "Recorded"
+        count "Recent samples" mean "Mean" stddev "Std. deviation" min "Minimum" max "Maximum" received "Recorded"
     }
     ridud::tip::add $f.canvas "Point at the plot to see a sample"
     ridud::stat::read_config $w
