@@ -51,10 +51,10 @@ proc ridud::stat::numberrow {f name text row} {
 #-----------------------------------------------------------------------------------------------
 # The frame both plot windows share
 
-# Builds the plot area in the contents frame $f: the canvas the program draws into, an axis
+# Builds the plot area of window $w (created with geometry $geom) in its contents frame $f: the canvas the program draws into, an axis
 # strip left of it and one below it, and a numbers panel on the right; the info line goes to
 # $w.bot. $numbers lists the panel's rows as name/text pairs.
-proc ridud::stat::plotframe {w f kindname numbers} {
+proc ridud::stat::plotframe {w geom f kindname numbers} {
     variable kind
     set kind($w) $kindname
     set bg [ridud::color field]
@@ -82,9 +82,11 @@ proc ridud::stat::plotframe {w f kindname numbers} {
     grid columnconfigure $f 1 -weight 1
 
     ttk::frame $w.bot -padding [list [ridud::px 6] [ridud::px 3]]
-    ttk::label $w.bot.info -anchor w
-    ttk::label $w.bot.cell -anchor e -foreground [ridud::color accent]
-    pack $w.bot.cell -side right
+    # Texts that change with every refresh must not change the window's size: each line takes
+    # half of the width that the plot gives it.
+    ttk::label $w.bot.info -anchor w -width 1
+    ttk::label $w.bot.cell -anchor e -width 1 -foreground [ridud::color accent]
+    pack $w.bot.cell -side right -fill x -expand 1
     pack $w.bot.info -side left -fill x -expand 1
     pack $w.bot -side bottom -fill x -before $w.main
     ttk::separator $w.botsep -orient horizontal
@@ -96,6 +98,11 @@ proc ridud::stat::plotframe {w f kindname numbers} {
     bind $f.canvas <Destroy> [list ridud::stat::forget $w]
     ridud::stat::hook
     wm minsize $w [ridud::px 520] [ridud::px 300]
+    # A size of its own: whatever the texts and numbers become, the window keeps its size
+    # instead of following them (and the plot with it).
+    if {![regexp {^=?\d+x\d+} $geom]} {
+        wm geometry $w [ridud::px 840]x[ridud::px 400]
+    }
 }
 
 # The layer follows every refresh of the program's inspectors.
@@ -243,7 +250,8 @@ proc ridud::stat::ytick {w y label width} {
     $f.canvas create line 10 $y [expr {$width - 10}] $y -fill #e3e7ee -tags ridudlayer
     set sx [expr {[winfo width $f.yaxis] - [ridud::px 4]}]
     $f.yaxis create line $sx $y [expr {$sx + [ridud::px 4]}] $y -fill [ridud::color muted]
-    $f.yaxis create text [expr {$sx - [ridud::px 3]}] $y -text $label -anchor e -fill [ridud::color fg]
+    ridud::stat::inside $f.yaxis [$f.yaxis create text [expr {$sx - [ridud::px 3]}] $y -text $label -anchor e \
+        -fill [ridud::color fg]]
 }
 
 # A vertical grid line with its label in the strip below, at canvas x.
@@ -279,10 +287,9 @@ proc ridud::stat::hint {w text} {
 
 proc create_histogramwindow {w geom} {
     set f [ridud::insp::create $w $geom]
-    ridud::stat::plotframe $w $f hist {
+    ridud::stat::plotframe $w $geom $f hist {
         count "Count" mean "Mean" stddev "Std. deviation" min "Minimum" max "Maximum" cells "Cells"
     }
-    ridud::tip::add $f.canvas "Point at a bar to see its cell"
 }
 
 proc ridud::stat::hist_layer {w} {
@@ -383,10 +390,9 @@ proc create_outvectorwindow {w geom} {
         bind $tb.$e <Return> [list ridud::stat::apply_config $w]
     }
 
-    ridud::stat::plotframe $w $f vector {
+    ridud::stat::plotframe $w $geom $f vector {
         count "Recent samples" mean "Mean" stddev "Std. deviation" min "Minimum" max "Maximum" received "Recorded"
     }
-    ridud::tip::add $f.canvas "Point at the plot to see a sample"
     ridud::stat::read_config $w
 }
 

@@ -35,10 +35,17 @@ proc point_at {w item} {
     return [$w.bot.cell cget -text]
 }
 
-# A PNG of one window, frame included, raised above the others.
-proc shot_window {w name} {
+# Every window is shown at the same place, raised above the others for its screenshot.
+proc place {w} {
     wm geometry $w +20+20
     raise $w
+    update
+    return $w
+}
+
+# A PNG of one window, frame included.
+proc shot_window {w name} {
+    place $w
     update
     after 300
     update
@@ -97,6 +104,7 @@ run_tests {
     check_true "time axis labels" {[llength [$vw.main.xaxis find all]] >= 4}
     check "no text cut off in the vector window" {} [texts_cut $vw]
     set piece [lindex [tagged $vw {^value\d+$}] end]
+    place $vw
     check_true "pointing at a sample names it" {[string match "t=*value=*" [point_at $vw $piece]]}
     shot_window $vw statwindows-vector-lines.png
     shot_window $sw statwindows-statistic.png
@@ -155,7 +163,9 @@ run_tests {
             set tallest $item
         }
     }
-    check_true "pointing at a bar names its cell" {[string match "Cell #*PDF=*" [point_at $hw $tallest]]}
+    place $hw
+    set k [string range [lindex [$hw.main.canvas gettags $tallest] 0] 4 end]
+    check_true "pointing at a bar names its cell" {[string match "Cell #$k:*PDF=*" [point_at $hw $tallest]]}
     shot_window $hw statwindows-histogram-ksplit.png
     shot_window $pw statwindows-histogram-psquare.png
     zrx_run normal 0 400
