@@ -4,7 +4,7 @@
 enable_testing()
 
 add_library(zrx_guitestlib SHARED ${PROJECT_SOURCE_DIR}/tests/gui/guilib/guitestlib.cc)
-zrx_include_subsystems(zrx_guitestlib zrx_guitestlib environment kernel platform stats ned)
+zrx_include_subsystems(zrx_guitestlib zrx_guitestlib environment kernel platform stats ned model)
 target_compile_options(zrx_guitestlib PRIVATE ${ZRX_WARNINGS})
 set_target_properties(zrx_guitestlib PROPERTIES PREFIX "" SUFFIX ".so")
 
@@ -33,6 +33,7 @@ zrx_gui_test(fields fields.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib
 # Every menu entry, toolbar button, shortcut and tree opening in every state, from no network
 # to a run ended by an error (the library's error network).
 zrx_gui_test(controls controls.tcl -f controls.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
+zrx_gui_test(statwindows statwindows.tcl -f statwindows.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
 
 # Without a display the GUI cannot start, and says why; the help needs none.
 add_test(NAME gui.nodisplay COMMAND ${gui_test_dir}/nodisplay.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # rungui.sh <zorvane> <examples dir> <work dir> <artefacts dir> <start-up commands> [arguments...]
 # Runs the GUI under a virtual X server in a fresh work folder holding the point-to-point example
-# and the tests' ini files, with the start-up commands file that drives and checks it. Passes
-# when the program ends normally, reports no failed Tcl evaluation of its own, and the commands
-# report no failed check.
+# and the tests' ini and NED files, with the start-up commands file that drives and checks it.
+# Passes when the program ends normally, reports no failed Tcl evaluation of its own, and the
+# commands report no failed check.
 set -u
 zorvane=$1 examples=$2 work=$3 artefacts=$4 startup=$5
 shift 5
 rm -rf "$work"
 mkdir -p "$work" "$artefacts"
-cp "$examples"/ppnet.ned "$examples"/ppnet.ini "$(dirname "$startup")"/*.ini "$work"/
+cp "$examples"/ppnet.ned "$examples"/ppnet.ini "$(dirname "$startup")"/*.ini "$(dirname "$startup")"/*.ned "$work"/
 cd "$work" || exit 1
 export ZORVANE_STARTUP_COMMANDS=$startup ZRX_ARTEFACTS=$artefacts
 timeout 240 xvfb-run -a -s "-screen 0 1366x768x24" "$zorvane" "$@" >output.log 2>&1

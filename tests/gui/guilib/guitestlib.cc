@@ -1,6 +1,7 @@
 // Loaded with "-l" into the GUI by its tests: a module that hits a breakpoint at every third
-// tick, a network whose name and module name hold Tcl metacharacters, and a network whose
-// module ends the run with an error at its third tick.
+// tick, a network whose name and module name hold Tcl metacharacters, a network whose module
+// ends the run with an error at its third tick, and a point-to-point sink that also fills two
+// density estimators, for the histogram windows.
 #include <vector>
 
 #include "kernel/cenvir.h"
@@ -10,6 +11,9 @@
 #include "kernel/cstlwatch.h"
 #include "kernel/ctypes.h"
 #include "kernel/onstartup.h"
+#include "model/ppsink.h"
+#include "stats/cksplit.h"
+#include "stats/cpsquare.h"
 
 // Outside the anonymous namespace: its class name shows in the GUI.
 class BkptTicker : public cSimpleModule {
@@ -49,6 +53,29 @@ protected:
     }
 };
 
+// The sink of the point-to-point example, whose queueing times also go into a k-split histogram
+// (its range set up from the first 10 values) and a P-squared estimator.
+class HistSink : public PPSink {
+    cKSplit histogram;
+    cPSquare quantiles;
+
+protected:
+    void initialize() override
+    {
+        PPSink::initialize();
+        histogram.setName("queueing time histogram");
+        histogram.setRangeAuto(10, 1.5);
+        quantiles.setName("queueing time quantiles");
+    }
+    void handleMessage(cMessage* msg) override
+    {
+        double d = simTime() - msg->timestamp();
+        histogram.collect(d);
+        quantiles.collect(d);
+        PPSink::handleMessage(msg);
+    }
+};
+
 namespace {
 
 const cModuleInterface::DeclarationItem tickerDecl[] = {{'E', nullptr, nullptr, 0}};
@@ -82,6 +109,7 @@ public:
 } // namespace
 
 Define_Module(BkptTicker);
+Define_Module(HistSink);
 Register_ModuleInterface(BkptTicker, tickerDecl);
 EXECUTE_ON_STARTUP(networks.instance()->add(new TrickyNetwork));
 Define_Module(ErrTicker);

@@ -1,0 +1,174 @@
+# The statistic windows during runs of the point-to-point example: the sink's statistic and
+# output vector opened from their references, then the histogram windows of the variant whose
+# sink also fills a k-split and a P-squared estimator. Screenshots of each window.
+source [file join [file dirname [info script]] guitest.tcl]
+
+# The first object below the module (itself excluded) of the class.
+proc find_object {module class} {
+    foreach obj [zrx_getsubobjects $module 1000] {
+        if {$obj ne $module && [zrx_getobjectclassname $obj] eq $class} {
+            return $obj
+        }
+    }
+    return ""
+}
+
+# The items of the window's plot whose first tag matches the pattern.
+proc tagged {w pattern} {
+    set items {}
+    foreach item [$w.main.canvas find all] {
+        if {[regexp $pattern [lindex [$w.main.canvas gettags $item] 0]]} {
+            lappend items $item
+        }
+    }
+    return $items
+}
+
+proc number {w name} { return [$w.main.numbers.$name.e cget -text] }
+
+# Points at the middle of a canvas item as the user would; returns what the window names.
+proc point_at {w item} {
+    set c $w.main.canvas
+    lassign [$c bbox $item] x1 y1 x2 y2
+    event generate $c <Motion> -x [expr {($x1 + $x2) / 2}] -y [expr {($y1 + $y2) / 2}]
+    update
+    return [$w.bot.cell cget -text]
+}
+
+# Every window is shown at the same place, raised above the others for its screenshot.
+proc place {w} {
+    wm geometry $w +20+20
+    raise $w
+    update
+    return $w
+}
+
+# A PNG of one window, frame included.
+proc shot_window {w name} {
+    place $w
+    update
+    after 300
+    update
+    exec -ignorestderr import -window [wm frame $w] png:[file join $::env(ZRX_ARTEFACTS) $name]
+}
+
+# The texts of the plot and its axis strips that do not lie wholly inside their canvas.
+proc texts_cut {w} {
+    set cut {}
+    foreach c [list $w.main.canvas $w.main.xaxis $w.main.yaxis] {
+        foreach item [$c find all] {
+            if {[$c type $item] ne "text" || [$c bbox $item] eq ""} {
+                continue
+            }
+            lassign [$c bbox $item] x1 y1 x2 y2
+            if {$x1 < 0 || $y1 < 0 || $x2 > [winfo width $c] || $y2 > [winfo height $c]} {
+                lappend cut "[$c itemcget $item -text] at [$c bbox $item] in $c"
+                lappend cut [winfo width $c]x[winfo height $c]
+            }
+        }
+    }
+    return $cut
+}
+
+run_tests {
+    set sink [zrx_modulebypath ppnet.sink]
+    set stat [find_object $sink cStdDev]
+    set vec [find_object $sink cOutVector]
+    check "sink's statistic" "queuing time stats" [zrx_getobjectfullname $stat]
+    check "sink's vector" "queueing time vector" [zrx_getobjectfullname $vec]
+
+    set sw [zrx_inspect $stat 0]
+    set vw [zrx_inspect $vec 0]
+    check "statistic inspector window" ".$stat-1" $sw
+    check "vector window" ".$vec-2" $vw
+    check "supported types of the vector" {{As Graphics}} [zrx_supported_insp_types $vec]
+    update
+    check "vector before any value" "(no write since opening window)" [$vw.bot.info cget -text]
+    check "statistic before any value" 0 [$sw.main.count.e cget -text]
+
+    # A normal run: the windows follow while it runs.
+    set ::during {}
+    after 300 {lappend ::during [$sw.main.count.e cget -text] [$vw.bot.info cget -text]}
+    zrx_run normal 0 400
+    check "state after the normal run" SIM_READY [state]
+    check_true "statistic refreshed during the run" {[lindex $::during 0] > 0}
+    check_true "vector refreshed during the run" {[string match "Last value: t=*" [lindex $::during 1]]}
+    set count [$sw.main.count.e cget -text]
+    check_true "statistic count" {$count > 10}
+    check_true "statistic mean" {[$sw.main.mean.e cget -text] > 0}
+    check_true "vector last value" {[string match "Last value: t=*  value=*" [$vw.bot.info cget -text]]}
+    check_true "vector pieces drawn" {[llength [tagged $vw {^value\d+$}]] > 5}
+    check "samples shown" [expr {min($count, 100)}] [number $vw count]
+    check "recorded" $count [number $vw received]
+    check_true "value axis labels" {[llength [$vw.main.yaxis find all]] >= 4}
+    check_true "time axis labels" {[llength [$vw.main.xaxis find all]] >= 4}
+    check "no text cut off in the vector window" {} [texts_cut $vw]
+    set piece [lindex [tagged $vw {^value\d+$}] end]
+    place $vw
+    check_true "pointing at a sample names it" {[string match "t=*value=*" [point_at $vw $piece]]}
+    shot_window $vw statwindows-vector-lines.png
+    shot_window $sw statwindows-statistic.png
+
+    # Drawing mode and autoscale from the window's controls.
+    $vw.toolbar.mode set dots
+    event generate $vw.toolbar.mode <<ComboboxSelected>>
+    update
+    check "dots chosen" dots [lindex [zrx_inspectorcommand $vw config] 4]
+    check "dots drawn" rectangle [$vw.main.canvas type [lindex [tagged $vw {^value\d+$}] 0]]
+    $vw.toolbar.auto invoke
+    check "autoscale off" 0 [lindex [zrx_inspectorcommand $vw config] 0]
+    check "range fields editable" normal [$vw.toolbar.max cget -state]
+    focus -force $vw.toolbar.max
+    $vw.toolbar.max delete 0 end
+    $vw.toolbar.max insert 0 5
+    event generate $vw.toolbar.max <Return>
+    update
+    check "maximum from the field" 5 [lindex [zrx_inspectorcommand $vw config] 3]
+    shot_window $vw statwindows-vector-dots.png
+    $vw.toolbar.auto invoke
+    $vw.toolbar.mode set lines
+    event generate $vw.toolbar.mode <<ComboboxSelected>>
+
+    # A fast run refreshes them too.
+    set before [$vw.bot.info cget -text]
+    zrx_run fast 0 1200
+    check_true "vector moved on in a fast run" {[$vw.bot.info cget -text] ne $before}
+    check_true "statistic moved on in a fast run" {[$sw.main.count.e cget -text] > $count}
+    check "no text cut off after the fast run" {} [texts_cut $vw]
+    shot_window $vw statwindows-vector-fast.png
+
+    # The variant with histograms: setting it up closes the windows of the old network.
+    zrx_newnetwork histnet
+    update
+    check "windows of the old network closed" {0 0} [list [winfo exists $sw] [winfo exists $vw]]
+    set sink [zrx_modulebypath histnet.sink]
+    set ksplit [find_object $sink cKSplit]
+    set psquare [find_object $sink cPSquare]
+    set hw [zrx_inspect $ksplit 0]
+    set pw [zrx_inspect $psquare 0]
+    check "histogram window" ".$ksplit-2" $hw
+    update
+    check "histogram before its range" "(collecting initial values, N=0)" [$hw.bot.info cget -text]
+    zrx_run normal 0 150
+    check_true "k-split histogram drawn" {[string match "Histogram: (*)  N=*  #cells=*" [$hw.bot.info cget -text]]}
+    check_true "k-split bars" {[llength [tagged $hw {^cell\d+$}]] >= 2}
+    check_true "P-squared bars" {[llength [tagged $pw {^cell\d+$}]] >= 2}
+    check_true "histogram count" {[number $hw count] >= 10}
+    check_true "histogram axis labels" {[llength [$hw.main.xaxis find all]] >= 4}
+    check "no text cut off in the histogram" {} [texts_cut $hw]
+    # the tallest bar: the one whose top is highest
+    set tallest ""
+    foreach item [tagged $hw {^cell\d+$}] {
+        if {$tallest eq "" || [lindex [$hw.main.canvas coords $item] 3] < [lindex [$hw.main.canvas coords $tallest] 3]} {
+            set tallest $item
+        }
+    }
+    place $hw
+    set k [string range [lindex [$hw.main.canvas gettags $tallest] 0] 4 end]
+    check_true "pointing at a bar names its cell" {[string match "Cell #$k:*PDF=*" [point_at $hw $tallest]]}
+    shot_window $hw statwindows-histogram-ksplit.png
+    shot_window $pw statwindows-histogram-psquare.png
+    zrx_run normal 0 400
+    check "no text cut off later" {} [texts_cut $hw]
+    shot_window $hw statwindows-histogram-ksplit-later.png
+}
