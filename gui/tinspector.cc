@@ -21,6 +21,20 @@ const size_t TITLE_PATH_TAIL = 40;
 
 const int LISTBOX_LIMIT = 100000;
 
+std::string formatLong(long value)
+{
+    char buf[32];
+    snprintf(buf, sizeof(buf), "%ld", value);
+    return buf;
+}
+
+std::string formatDouble(double value)
+{
+    char buf[32];
+    snprintf(buf, sizeof(buf), "%g", value);
+    return buf;
+}
+
 } // namespace
 
 const char* insptypeNameFromCode(int code)
@@ -143,16 +157,12 @@ void TInspector::setEntry(const char* entry, const char* text)
 
 void TInspector::setEntry(const char* entry, long value)
 {
-    char buf[32];
-    snprintf(buf, sizeof(buf), "%ld", value);
-    setEntry(entry, buf);
+    setEntry(entry, formatLong(value).c_str());
 }
 
 void TInspector::setEntry(const char* entry, double value)
 {
-    char buf[32];
-    snprintf(buf, sizeof(buf), "%g", value);
-    setEntry(entry, buf);
+    setEntry(entry, formatDouble(value).c_str());
 }
 
 void TInspector::setLabel(const char* label, const char* text)
@@ -162,16 +172,12 @@ void TInspector::setLabel(const char* label, const char* text)
 
 void TInspector::setLabel(const char* label, long value)
 {
-    char buf[32];
-    snprintf(buf, sizeof(buf), "%ld", value);
-    setLabel(label, buf);
+    setLabel(label, formatLong(value).c_str());
 }
 
 void TInspector::setLabel(const char* label, double value)
 {
-    char buf[32];
-    snprintf(buf, sizeof(buf), "%g", value);
-    setLabel(label, buf);
+    setLabel(label, formatDouble(value).c_str());
 }
 
 std::string TInspector::getEntry(const char* entry)

@@ -32,11 +32,5 @@ run_tests {
     check_true "refreshed after a step" {[string first "  =  7" [$w.nb.fields.txt get 1.0 end]] >= 0}
 
     $w.nb select $w.nb.fields
-    update idletasks
-    wm deiconify $w
-    raise $w
-    update
-    after 300
-    update
-    exec -ignorestderr import -frame -window [wm frame $w] png:[file join $::env(ZRX_ARTEFACTS) insp_fields.png]
+    shotwin $w insp_fields.png
 }

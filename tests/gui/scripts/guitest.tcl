@@ -54,3 +54,14 @@ proc step_until_time {t} {
     while {[nexttime] < $t} { zrx_onestep }
     return [eventnum]
 }
+# A PNG of one toplevel, window frame included.
+proc shotwin {w name} {
+    update idletasks
+    wm deiconify $w
+    raise $w
+    update
+    after 300
+    update
+    set id [wm frame $w]
+    exec -ignorestderr import -frame -window $id png:[file join $::env(ZRX_ARTEFACTS) $name]
+}

@@ -2,17 +2,6 @@
 # edits back, and is kept as a screenshot.
 source [file join [file dirname [info script]] guitest.tcl]
 
-# A PNG of one toplevel, window frame included.
-proc shotwin {w name} {
-    update idletasks
-    wm deiconify $w
-    raise $w
-    update
-    after 300
-    update
-    set id [wm frame $w]
-    exec -ignorestderr import -frame -window $id png:[file join $::env(ZRX_ARTEFACTS) $name]
-}
 proc first {cats class {root ""}} {
     if {$root eq ""} {
         set root [zrx_object_systemmodule]

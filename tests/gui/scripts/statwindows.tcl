@@ -81,7 +81,7 @@ run_tests {
     set vw [zrx_inspect $vec 0]
     check "statistic inspector window" ".$stat-1" $sw
     check "vector window" ".$vec-2" $vw
-    check "supported types of the vector" {{As Graphics}} [zrx_supported_insp_types $vec]
+    check "supported types of the vector" {{As Object} {As Graphics}} [zrx_supported_insp_types $vec]
     update
     check "vector before any value" "(no write since opening window)" [$vw.bot.info cget -text]
     check "statistic before any value" 0 [$sw.main.count.e cget -text]
