@@ -158,6 +158,7 @@ proc ridud::act::newnetwork {} {
         return
     }
     zrx_newnetwork [lindex $names $i]
+    ridud::mw::open_network
     after_command
 }
 
@@ -192,6 +193,7 @@ proc ridud::act::newrun {} {
         return
     }
     zrx_newrun [lindex $runs $i]
+    ridud::mw::open_network
     after_command
 }
 
@@ -249,7 +251,7 @@ proc ridud::ui::register {key kind w {index ""}} {
 }
 
 proc ridud::ui::enabled {st} {
-    set idle {newnetwork newrun loadned options about exit}
+    set idle {newnetwork newrun loadned options about exit messagewindow}
     switch -- $st {
         SIM_NONET {
             return $idle
@@ -265,7 +267,7 @@ proc ridud::ui::enabled {st} {
         }
         default {
             # running: mode changes and stop only
-            return {run fast express slow until stop options about exit}
+            return {run fast express slow until stop options about exit messagewindow}
         }
     }
 }
