@@ -148,23 +148,28 @@ SubmoduleCoords getSubmoduleCoords(cModule* submod, Tcl_Interp* interp)
     if (is({"e", "x", "exact"})) {
         c.x += (int)arg(3, 0);
         c.y += (int)arg(4, 0);
-    } else if (is({"r", "row"})) {
+    }
+    else if (is({"r", "row"})) {
         c.x += (int)(arg(3, c.sx) * index);
-    } else if (is({"c", "col", "column"})) {
+    }
+    else if (is({"c", "col", "column"})) {
         c.y += (int)(arg(3, c.sy) * index);
-    } else if (is({"m", "matrix"})) {
+    }
+    else if (is({"m", "matrix"})) {
         long columns = arg(3, 5);
         if (columns <= 0)
             columns = 1; // no division by zero: a matrix of one column
         c.x += (int)(arg(4, c.sx) * (index % columns));
         c.y += (int)(arg(5, c.sy) * (index / columns));
-    } else if (is({"i", "ri", "ring"})) {
+    }
+    else if (is({"i", "ri", "ring"})) {
         long rx = arg(3, (long)n * (c.sx + c.sy) / 4);
         long ry = arg(4, rx);
         double theta = 2 * M_PI * index / n;
         c.x += (int)floor(rx - rx * sin(theta));
         c.y += (int)floor(ry - ry * cos(theta));
-    } else if (interp) {
+    }
+    else if (interp) {
         std::string text = std::string("Error: invalid layout `") + layout + "' in `p' tag of display string \"" +
                            ds.getString() + "\"";
         TCL_EVAL(interp, TclCmd({"messagebox", "Error", text.c_str(), "error", "ok"}));
@@ -208,7 +213,8 @@ void TGraphicalModWindow::update()
     if (needs_redraw) {
         needs_redraw = false;
         redrawAll();
-    } else {
+    }
+    else {
         redrawNextEventMarker();
         redrawMessages();
         updateSubmodules();
@@ -317,11 +323,12 @@ void TGraphicalModWindow::relayoutAndRedrawAll()
     }
     Tcl_Interp* in = interp();
     if ((submodcount > 1000 || gatecount > 4000) && in) {
-        std::string reason = submodcount > 1000
-                                 ? "contains more than 1000 submodules (exactly " + intText(submodcount) + ")"
-                                 : std::string("may contain a lot of connections (modules have a large number of gates)");
-        std::string question = std::string("Module '") + mod->fullName() + "' " + reason +
-                               ", it may take a long time to display the graphics. Do you want to proceed with drawing?";
+        std::string reason =
+            submodcount > 1000 ? "contains more than 1000 submodules (exactly " + intText(submodcount) + ")"
+                               : std::string("may contain a lot of connections (modules have a large number of gates)");
+        std::string question =
+            std::string("Module '") + mod->fullName() + "' " + reason +
+            ", it may take a long time to display the graphics. Do you want to proceed with drawing?";
         TclCmd ask({"tk_messageBox", "-parent", windowname.c_str(), "-type", "yesno", "-title", "Warning", "-icon",
                     "question", "-message", question.c_str()});
         bool yes = false;
@@ -419,7 +426,8 @@ void TGraphicalModWindow::redrawMessages()
         if (ag && ag->fromGate()) {
             ptrToStr(ag->fromGate(), mref);
             TCL_EVAL(in, TclCmd({"graphmodwin_draw_message_on_gate", canvas.c_str(), mref, msgref}));
-        } else {
+        }
+        else {
             ptrToStr(arrival, mref);
             TCL_EVAL(in, TclCmd({"graphmodwin_draw_message_on_module", canvas.c_str(), mref, msgref}));
         }
@@ -478,7 +486,8 @@ int TGraphicalModWindow::inspectorCommand(Tcl_Interp* in, int argc, const char**
     if (strcmp(cmd, "relayout") == 0) {
         try {
             relayoutAndRedrawAll();
-        } catch (cException* e) {
+        }
+        catch (cException* e) {
             Tcl_SetObjResult(in, Tcl_NewStringObj(e->message(), -1));
             delete e;
             return TCL_ERROR;
@@ -512,12 +521,14 @@ int TGraphicalModWindow::dispStrPar(Tcl_Interp* in, int argc, const char** argv)
         cPar& p = resolveDispStrParam(mod, argv[2], atoi(argv[3]) != 0);
         if (p.type() == 'S') {
             Tcl_SetObjResult(in, Tcl_NewStringObj(p.stringValue(), -1));
-        } else {
+        }
+        else {
             char buf[64];
             snprintf(buf, sizeof buf, "%g", p.doubleValue());
             Tcl_SetObjResult(in, Tcl_NewStringObj(buf, -1));
         }
-    } catch (cException* e) {
+    }
+    catch (cException* e) {
         Tcl_SetObjResult(in, Tcl_NewStringObj(e->message(), -1));
         delete e;
         return TCL_ERROR;
@@ -621,9 +632,9 @@ void TGraphicalGateWindow::redraw()
         ptrToStr(g->ownerModule(), modref);
         ptrToStr(g, gref);
         char type[2] = {g->type(), 0};
-        TCL_EVAL(in, TclCmd({"draw_module_gate", canvas.c_str(), modref, gref, g->ownerModule()->fullPath().c_str(),
-                             g->fullName(), intText(number).c_str(), intText(level).c_str(), type,
-                             g == gate ? "1" : "0"}));
+        TCL_EVAL(in,
+                 TclCmd({"draw_module_gate", canvas.c_str(), modref, gref, g->ownerModule()->fullPath().c_str(),
+                         g->fullName(), intText(number).c_str(), intText(level).c_str(), type, g == gate ? "1" : "0"}));
     }
 
     for (cGate* g = gate->sourceGate(); g; g = g->toGate()) {

@@ -141,12 +141,14 @@ void TZorvaTkApp::animateDirectPath(cModule* src, cModule* dest, cMessage* msg)
             if (TGraphicalModWindow* w = graphicalWindowOf(s.from->parentModule()))
                 TCL_EVAL(interp, TclCmd({"graphmodwin_animate_senddirect_horiz", w->canvasName(), Ref(s.from),
                                          Ref(s.to), msgref, s.to == arrival ? "beg" : "thru"}));
-        } else if (s.to) {
+        }
+        else if (s.to) {
             if (TGraphicalModWindow* w = graphicalWindowOf(s.to->parentModule()))
-                TCL_EVAL(interp, TclCmd({"graphmodwin_animate_senddirect_descent", w->canvasName(),
-                                         Ref(s.to->parentModule()), Ref(s.to), msgref,
-                                         s.to == arrival ? "beg" : "thru"}));
-        } else {
+                TCL_EVAL(interp,
+                         TclCmd({"graphmodwin_animate_senddirect_descent", w->canvasName(), Ref(s.to->parentModule()),
+                                 Ref(s.to), msgref, s.to == arrival ? "beg" : "thru"}));
+        }
+        else {
             if (TGraphicalModWindow* w = graphicalWindowOf(s.from->parentModule()))
                 TCL_EVAL(interp, TclCmd({"graphmodwin_animate_senddirect_ascent", w->canvasName(),
                                          Ref(s.from->parentModule()), Ref(s.from), msgref, "thru"}));
@@ -168,7 +170,8 @@ void TZorvaTkApp::messageSent(cMessage* msg, cGate* directToGate)
     if (directToGate) {
         animateDirectPath(simulation.module(msg->senderModuleId()), directToGate->ownerModule(), msg);
         animateConnectionChain(directToGate, msg->arrivalGate(), msg);
-    } else {
+    }
+    else {
         animateConnectionChain(msg->senderGate(), msg->arrivalGate(), msg);
     }
 }
@@ -185,7 +188,8 @@ void TZorvaTkApp::messageDelivered(cMessage* msg)
     if (cGate* p = arrivalGate->fromGate()) {
         if (TGraphicalModWindow* w = graphicalWindowOfConnection(p))
             TCL_EVAL(interp, TclCmd({"graphmodwin_animate_on_conn", w->canvasName(), Ref(p), Ref(msg), "end"}));
-    } else {
+    }
+    else {
         cModule* arrival = arrivalGate->ownerModule();
         if (TGraphicalModWindow* w = graphicalWindowOf(arrival->parentModule()))
             TCL_EVAL(interp,
@@ -208,13 +212,15 @@ void TZorvaTkApp::moduleMethodCalled(cModule* from, cModule* to, const char* met
                                          Ref(s.to), text}));
                 any = true;
             }
-        } else if (s.to) {
+        }
+        else if (s.to) {
             if (TGraphicalModWindow* w = graphicalWindowOf(s.to->parentModule())) {
                 TCL_EVAL(interp, TclCmd({"graphmodwin_animate_methodcall_descent", w->canvasName(),
                                          Ref(s.to->parentModule()), Ref(s.to), text}));
                 any = true;
             }
-        } else {
+        }
+        else {
             if (TGraphicalModWindow* w = graphicalWindowOf(s.from->parentModule())) {
                 TCL_EVAL(interp, TclCmd({"graphmodwin_animate_methodcall_ascent", w->canvasName(),
                                          Ref(s.from->parentModule()), Ref(s.from), text}));
