@@ -213,14 +213,16 @@ TEST_F(ModWindowTest, DollarArgumentsComeFromTheModuleOrItsParent)
     try {
         resolveDispStrParam(m, "width", false);
         ADD_FAILURE() << "no error without the parent";
-    } catch (cException* e) {
+    }
+    catch (cException* e) {
         EXPECT_STREQ(e->message(), "module `net.m' has no parameter `width'");
         delete e;
     }
     try {
         resolveNumericDispStrArg("$nothing", m, 0);
         ADD_FAILURE() << "no error for a missing parameter";
-    } catch (cException* e) {
+    }
+    catch (cException* e) {
         EXPECT_STREQ(e->message(), "module `net.m' and its parent have no parameter `nothing'");
         delete e;
     }
@@ -232,9 +234,9 @@ TEST_F(ModWindowTest, DollarArgumentsComeFromTheModuleOrItsParent)
               "module `net.m' and its parent have no parameter `nothing'");
     EXPECT_EQ(eval(std::string("zrx_inspectorcommand ") + w->windowName() + " dispstrpar " + ref(m) + " width 1"),
               "70");
-    EXPECT_EQ(eval(std::string("zrx_inspectorcommand ") + w->windowName() + " dispstrpar " + ref(m) + " width 0",
-                   TCL_ERROR),
-              "module `net.m' has no parameter `width'");
+    EXPECT_EQ(
+        eval(std::string("zrx_inspectorcommand ") + w->windowName() + " dispstrpar " + ref(m) + " width 0", TCL_ERROR),
+        "module `net.m' has no parameter `width'");
     EXPECT_EQ(eval(std::string("zrx_inspectorcommand ") + w->windowName() + " dispstrpar ptr0 width 1", TCL_ERROR),
               "null or malformed pointer");
     EXPECT_EQ(eval(std::string("zrx_inspectorcommand ") + w->windowName() + " nosuchword", TCL_ERROR), "");
@@ -315,15 +317,19 @@ TEST_F(ModWindowTest, DrawingCallsInOrder)
     std::vector<std::string> order;
     for (const auto& call : calls)
         order.push_back(call[0]);
-    std::vector<std::string> expected = {"draw_submod",     "draw_submod",     "draw_enclosingmod",
-                                         "draw_connection", "draw_connection", "graphmodwin_update_submod",
+    std::vector<std::string> expected = {"draw_submod",
+                                         "draw_submod",
+                                         "draw_enclosingmod",
+                                         "draw_connection",
+                                         "draw_connection",
+                                         "graphmodwin_update_submod",
                                          "graphmodwin_update_submod"};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(joined(calls[0]), "draw_submod " + cv + " " + ref(a) + " 50 60 a p=50,60;i=block/source");
     EXPECT_EQ(joined(calls[1]), "draw_submod " + cv + " " + ref(c) + " 200 60 c p=200,60");
     EXPECT_EQ(joined(calls[2]), "draw_enclosingmod " + cv + " " + ref(net) + " net b=400,300");
-    EXPECT_EQ(joined(calls[3]), "draw_connection " + cv + " " + ref(a->gate("out")) + " o=red " + ref(a) + " " +
-                                    ref(c) + " 0 1 2 3");
+    EXPECT_EQ(joined(calls[3]),
+              "draw_connection " + cv + " " + ref(a->gate("out")) + " o=red " + ref(a) + " " + ref(c) + " 0 1 2 3");
     EXPECT_EQ(joined(calls[4]),
               "draw_connection " + cv + " " + ref(net->gate("in")) + "  " + ref(net) + " " + ref(a) + " 0 1 0 1");
 }
@@ -447,13 +453,12 @@ TEST_F(AnimationTest, ChainOfThreeConnections)
     app->oneStep();
     ASSERT_EQ(simulation.msgQueue.length(), 1);
     std::string msg = ref(simulation.msgQueue.peek(0));
-    std::vector<std::string> expected = {
-        "graphmodwin_animate_on_conn " + std::string(wA->canvasName()) + " " + ref(a1->gate("out")) + " " + msg +
-            " thru",
-        "graphmodwin_animate_on_conn " + std::string(wNet->canvasName()) + " " + ref(A->gate("out")) + " " + msg +
-            " thru",
-        "graphmodwin_animate_on_conn " + std::string(wB->canvasName()) + " " + ref(B->gate("in")) + " " + msg +
-            " beg"};
+    std::vector<std::string> expected = {"graphmodwin_animate_on_conn " + std::string(wA->canvasName()) + " " +
+                                             ref(a1->gate("out")) + " " + msg + " thru",
+                                         "graphmodwin_animate_on_conn " + std::string(wNet->canvasName()) + " " +
+                                             ref(A->gate("out")) + " " + msg + " thru",
+                                         "graphmodwin_animate_on_conn " + std::string(wB->canvasName()) + " " +
+                                             ref(B->gate("in")) + " " + msg + " beg"};
     EXPECT_EQ(animationCalls(), expected);
     bool traced = false;
     for (const auto& c : calls)
@@ -502,8 +507,7 @@ TEST_F(AnimationTest, SendDirectBetweenSiblingsAndMethodCalls)
     std::string m = ref(simulation.msgQueue.peek(0));
     std::vector<std::string> expected = {
         "graphmodwin_animate_methodcall_horiz " + cv + " " + ref(a) + " " + ref(b) + " refresh()",
-        "graphmodwin_animate_methodcall_wait",
-        "graphmodwin_animate_methodcall_cleanup " + cv,
+        "graphmodwin_animate_methodcall_wait", "graphmodwin_animate_methodcall_cleanup " + cv,
         "graphmodwin_animate_senddirect_horiz " + cv + " " + ref(a) + " " + ref(b) + " " + m + " beg",
         "graphmodwin_animate_senddirect_cleanup " + cv};
     EXPECT_EQ(animationCalls(), expected);
@@ -544,9 +548,8 @@ TEST_F(AnimationTest, BubblesGoToTheParentsWindowOnly)
     calls.clear();
     app->bubble(inner, "dropped");
     app->bubble(c, "shown {text}");
-    EXPECT_EQ(animationCalls(),
-              std::vector<std::string>{"graphmodwin_bubble " + std::string(w->canvasName()) + " " + ref(c) +
-                                       " shown {text}"});
+    EXPECT_EQ(animationCalls(), std::vector<std::string>{"graphmodwin_bubble " + std::string(w->canvasName()) + " " +
+                                                         ref(c) + " shown {text}"});
     eval("zrx_setsimoption bubbles 0");
     calls.clear();
     app->bubble(c, "off");
