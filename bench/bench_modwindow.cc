@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     std::ofstream(d + "/startup.tcl") << startup;
     std::ofstream(d + "/bench.ini") << "[General]\n";
 
-    std::string cmd = "cd '" + d + "' && ZORVANE_STARTUP_COMMANDS=startup.tcl ZRX_BENCH_DATA='" ZRX_BENCH_DATA_DIR
+    std::string cmd = "cd '" + d +
+                      "' && ZORVANE_STARTUP_COMMANDS=startup.tcl ZRX_BENCH_DATA='" ZRX_BENCH_DATA_DIR
                       "' ZRX_BENCH_REPS=" +
                       std::to_string(reps) + " '" ZRX_ZORVANE_EXE "' -f bench.ini 2>&1";
     FILE* p = popen(cmd.c_str(), "r");

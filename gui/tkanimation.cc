@@ -101,7 +101,8 @@ void TZorvaTkApp::traceMessage(const char* prefix, cMessage* msg)
 {
     if (!interp)
         return;
-    // Names and info are made list elements, so that whatever a model puts into them is data.
+    // Names and info are made list elements, so that whatever a model puts into them is data;
+    // two blanks keep the name apart from the info that follows it on the line.
     std::string head = std::string(prefix) + "\t (" + msg->className() + ")" + msg->fullName();
     std::string info = msg->info();
     Tcl_Obj* headObj = Tcl_NewStringObj(head.data(), (int)head.size());
@@ -111,7 +112,8 @@ void TZorvaTkApp::traceMessage(const char* prefix, cMessage* msg)
     Tcl_IncrRefCount(headList);
     Tcl_IncrRefCount(infoList);
     std::string script = std::string("catch {\n .messagewindow.main.text insert end ") + Tcl_GetString(headList) +
-                         "\n .messagewindow.main.text insert end " + Tcl_GetString(infoList) +
+                         "\n .messagewindow.main.text insert end {  }\n .messagewindow.main.text insert end " +
+                         Tcl_GetString(infoList) +
                          "\n .messagewindow.main.text insert end {\n}\n .messagewindow.main.text see end\n}\n";
     Tcl_DecrRefCount(headList);
     Tcl_DecrRefCount(infoList);

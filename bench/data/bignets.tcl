@@ -1,13 +1,16 @@
 # Writes a NED file of large networks for the graphical module window, made of point-to-point
 # interfaces: "ring <name> <n> <display>" gives a ring of n nodes, "mesh <name> <rows> <cols>
 # <display>" a mesh whose nodes link to their right and lower neighbours (the last row to the first). Sourced by start-up
-# commands files of the GUI benchmark and tests.
-proc bignets_write {file networks} {
+# commands files of the GUI benchmark and tests. Without declareSimple the interface's NED type
+# must come from another file.
+proc bignets_write {file networks {declareSimple 1}} {
     set f [open $file w]
-    puts $f "simple PointToPointIF"
-    puts $f "    parameters: frameCapacity: numeric;"
-    puts $f "    gates: in: in, lineIn; out: out, lineOut;"
-    puts $f "endsimple"
+    if {$declareSimple} {
+        puts $f "simple PointToPointIF"
+        puts $f "    parameters: frameCapacity: numeric;"
+        puts $f "    gates: in: in, lineIn; out: out, lineOut;"
+        puts $f "endsimple"
+    }
     foreach spec $networks {
         set kind [lindex $spec 0]
         set name [lindex $spec 1]

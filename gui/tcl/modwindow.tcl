@@ -513,7 +513,8 @@ proc ridud::mw::drawmsg {c msg x y tags} {
         append label [zrx_getobjectfullname $msg]
     }
     if {$label ne ""} {
-        $c create text [expr {$x + $r + 2}] [expr {$y - $r}] -text $label -anchor sw -fill #202020 \
+        # below the dot: connection texts are above their lines
+        $c create text [expr {$x + $r}] [expr {$y + $r}] -text $label -anchor nw -fill #202020 \
             -tags [concat [lindex $tags 1] $msg]
     }
 }
@@ -586,19 +587,23 @@ proc graphmodwin_bubble {c mod text} {
     }
     lassign $::ridud::mw::box($c,$mod) x1 y1 x2 y2
     set x [expr {($x1 + $x2) / 2.0}]
+    # a new bubble of the module replaces the one still showing
+    $c delete bubble-$mod
+    set tags [list bubble bubble-$mod]
     set t [$c create text $x [expr {$y1 - 10}] -text $text -anchor s -fill #1f2a36 \
-               -font TkDefaultFont -tags bubble]
+               -font TkDefaultFont -tags $tags]
     lassign [$c bbox $t] tx1 ty1 tx2 ty2
     set b [$c create rectangle [expr {$tx1 - 4}] [expr {$ty1 - 2}] [expr {$tx2 + 4}] [expr {$ty2 + 2}] \
-               -fill #fffbe0 -outline #8a7a20 -tags bubble]
+               -fill #fffbe0 -outline #8a7a20 -tags $tags]
     set p [$c create polygon [expr {$x - 4}] [expr {$ty2 + 2}] [expr {$x + 4}] [expr {$ty2 + 2}] \
-               $x [expr {$y1 - 1}] -fill #fffbe0 -outline #8a7a20 -tags bubble]
+               $x [expr {$y1 - 1}] -fill #fffbe0 -outline #8a7a20 -tags $tags]
     $c raise $t
     ridud::mw::fade $c [list $b $p $t] 0
 }
 
 proc ridud::mw::fade {c items step} {
-    if {![winfo exists $c]} {
+    # gone with its window, or replaced by a newer bubble
+    if {![winfo exists $c] || [$c find withtag [lindex $items 0]] eq ""} {
         return
     }
     # stays for 2.5 s, then fades to the background in 10 steps

@@ -27,6 +27,7 @@ endfunction()
 zrx_gui_test(runs runs.tcl -f ppnet.ini -u Ridud)
 zrx_gui_test(finish finish.tcl -f ppnet.ini)
 zrx_gui_test(close close.tcl -f ppnet.ini)
+zrx_gui_test(modwindow modwindow.tcl -f ppnet.ini)
 zrx_gui_test(tricky tricky.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
 
 # Without a display the GUI cannot start, and says why; the help needs none.
