@@ -392,6 +392,10 @@ proc draw_submod {c mod x y name dispstr} {
     }
     if {$img ne ""} {
         $c create image $x $y -image $img -anchor c -tags $tags
+    } elseif {$hasIcon && $iname eq ""} {
+        # an "i" tag with a colour only: a plain box in that colour
+        set fill [expr {$icolor eq "" ? "#8fb8ea" : $icolor}]
+        $c create rectangle $x1 $y1 $x2 $y2 -fill $fill -outline #34495e -width 2 -tags $tags
     } elseif {$hasIcon} {
         # an icon that does not exist: a grey box with a question mark
         $c create rectangle $x1 $y1 $x2 $y2 -fill #c8ced6 -outline #8a94a3 -tags $tags

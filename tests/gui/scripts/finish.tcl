@@ -36,7 +36,8 @@ run_tests {
 
     set ::messages {}
     zrx_rebuild
-    check "no inspector for the system module yet" [list "Class `[zrx_getobjectclassname [zrx_object_systemmodule]]' has no associated inspectors."] $::messages
+    check "no message on rebuilding" {} $::messages
+    check_true "the rebuilt network's window is open" {[winfo exists .[zrx_object_systemmodule]-2]}
     check "rebuilt state" SIM_NEW [state]
 
     zrx_run fast 0 15
