@@ -7,6 +7,14 @@ source [file join $here guitest.tcl]
 source [file join $here .. .. .. bench data bignets.tcl]
 
 proc winshot {w name} {
+    # a window shown a moment ago may not be on the screen yet
+    for {set i 0} {$i < 40 && ![winfo ismapped $w]} {incr i} {
+        update
+        after 50
+    }
+    # without a window manager, toplevels share the corner of the screen
+    raise $w
+    after 150
     update idletasks
     update
     exec -ignorestderr import -frame -window [wm frame $w] png:[file join $::env(ZRX_ARTEFACTS) $name]
