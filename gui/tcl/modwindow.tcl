@@ -840,11 +840,11 @@ proc draw_module_gate {c mod gate modpath gatename n level type inspected} {
     set gs [ridud::px 6]
     # the module: a box on the gate's side of the connection line
     if {$type eq "O"} {
-        set mx1 [expr {$x - [ridud::px 60]}]
+        set mx1 [expr {$x - [ridud::px 70]}]
         set mx2 $x
     } else {
         set mx1 $x
-        set mx2 [expr {$x + [ridud::px 60]}]
+        set mx2 [expr {$x + [ridud::px 70]}]
     }
     $c create rectangle $mx1 [expr {$cy - $half}] $mx2 [expr {$cy + $half}] \
         -fill #eef2f6 -outline #34495e -width 2 -tags [list mod $mod]
@@ -853,9 +853,17 @@ proc draw_module_gate {c mod gate modpath gatename n level type inspected} {
     set fill [expr {$inspected ? "#d22f27" : "#34495e"}]
     $c create rectangle [expr {$x - $gs}] [expr {$cy - $gs}] [expr {$x + $gs}] [expr {$cy + $gs}] \
         -fill $fill -outline $fill -tags [list gate $gate]
-    $c create text $x [expr {$cy + $gs + 4}] -text $gatename -anchor n -fill #1f2a36 -tags [list gate $gate]
+    # the gate's name inside its module, clear of the connection's texts
+    if {$type eq "O"} {
+        set lx [expr {$x - $gs - 3}]
+        set anchor e
+    } else {
+        set lx [expr {$x + $gs + 3}]
+        set anchor w
+    }
+    $c create text $lx $cy -text $gatename -anchor $anchor -fill #1f2a36 -tags [list gate $gate]
     set ::ridud::mw::gatepos($c,$gate) [list $x $cy]
-    $c configure -scrollregion [list 0 0 [expr {$x + $step}] [expr {2 * $cy}]]
+    $c configure -scrollregion [list [ridud::px -20] 0 [expr {$x + $step}] [expr {2 * $cy}]]
 }
 
 proc draw_conn {c gate next channel dispstr} {

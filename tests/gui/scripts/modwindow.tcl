@@ -17,7 +17,8 @@ proc winshot {w name} {
     after 150
     update idletasks
     update
-    exec -ignorestderr import -frame -window [wm frame $w] png:[file join $::env(ZRX_ARTEFACTS) $name]
+    # import has been seen to stall on a window that is still being resized
+    exec -ignorestderr timeout 30 import -frame -window [wm frame $w] png:[file join $::env(ZRX_ARTEFACTS) $name]
 }
 
 # The gate of a module with that full name.
@@ -160,13 +161,14 @@ run_tests {
     destroy .messagewindow
 
     # A ring of 1,000 nodes.
-    bignets_write ring.ned {{ring ring1000 1000 "p=40,40,ring,330,330;b=10,10,oval;o=#8fb8ea,#2d6cc0,1"}} 0
+    bignets_write ring.ned {{ring ring1000 1000 "p=40,40,ring,300,300;b=10,10,oval;o=#8fb8ea,#2d6cc0,1"}} 0
     zrx_loadnedfile ring.ned
     lassign [bignets_open ring1000] layout draw total
     puts "ring of 1000: layout $layout ms, drawing $draw ms, total $total ms"
     set rw .[zrx_object_systemmodule]-2
     check "1000 nodes drawn" 1000 [llength [items $rw.c mod oval]]
     check "1000 connections drawn" 1000 [llength [items $rw.c conn line]]
-    wm geometry $rw 760x780
+    wm geometry $rw 760x740
+    update
     winshot $rw ring-1000.png
 }
