@@ -15,6 +15,8 @@ namespace eval ridud::mw {
     # parsed display strings, text -> dict tag -> args
     variable dscache
     array set dscache {}
+    # bubbles shown so far, for their tags
+    variable bubbles 0
     # colours for message kinds
     variable msgcolors {red green blue white yellow cyan magenta black}
 }
@@ -593,38 +595,43 @@ proc graphmodwin_bubble {c mod text} {
     set x [expr {($x1 + $x2) / 2.0}]
     # a new bubble of the module replaces the one still showing
     $c delete bubble-$mod
-    set tags [list bubble bubble-$mod]
+    # a tag of its own: a later window of the same name has items of the same numbers
+    set uid bubbleid[incr ::ridud::mw::bubbles]
+    set tags [list bubble bubble-$mod $uid]
     set t [$c create text $x [expr {$y1 - 10}] -text $text -anchor s -fill #1f2a36 \
                -font TkDefaultFont -tags $tags]
     lassign [$c bbox $t] tx1 ty1 tx2 ty2
-    set b [$c create rectangle [expr {$tx1 - 4}] [expr {$ty1 - 2}] [expr {$tx2 + 4}] [expr {$ty2 + 2}] \
-               -fill #fffbe0 -outline #8a7a20 -tags $tags]
-    set p [$c create polygon [expr {$x - 4}] [expr {$ty2 + 2}] [expr {$x + 4}] [expr {$ty2 + 2}] \
-               $x [expr {$y1 - 1}] -fill #fffbe0 -outline #8a7a20 -tags $tags]
+    $c create rectangle [expr {$tx1 - 4}] [expr {$ty1 - 2}] [expr {$tx2 + 4}] [expr {$ty2 + 2}] \
+        -fill #fffbe0 -outline #8a7a20 -tags $tags
+    $c create polygon [expr {$x - 4}] [expr {$ty2 + 2}] [expr {$x + 4}] [expr {$ty2 + 2}] \
+        $x [expr {$y1 - 1}] -fill #fffbe0 -outline #8a7a20 -tags $tags
     $c raise $t
-    ridud::mw::fade $c [list $b $p $t] 0
+    ridud::mw::fade $c $uid 0
 }
 
-proc ridud::mw::fade {c items step} {
+proc ridud::mw::fade {c uid step} {
     # gone with its window, or replaced by a newer bubble
-    if {![winfo exists $c] || [$c find withtag [lindex $items 0]] eq ""} {
+    if {![winfo exists $c] || [$c find withtag $uid] eq ""} {
         return
     }
     # stays for 2.5 s, then fades to the background in 10 steps
     if {$step == 0} {
-        after 2500 [list ridud::mw::fade $c $items 1]
+        after 2500 [list ridud::mw::fade $c $uid 1]
         return
     }
     if {$step > 10} {
-        $c delete {*}$items
+        $c delete $uid
         return
     }
-    lassign $items b p t
     set f [expr {$step / 10.0}]
-    $c itemconfigure $b -fill [mix #fffbe0 [bgcolor] $f] -outline [mix #8a7a20 [bgcolor] $f]
-    $c itemconfigure $p -fill [mix #fffbe0 [bgcolor] $f] -outline [mix #8a7a20 [bgcolor] $f]
-    $c itemconfigure $t -fill [mix #1f2a36 [bgcolor] $f]
-    after 60 [list ridud::mw::fade $c $items [expr {$step + 1}]]
+    foreach item [$c find withtag $uid] {
+        if {[$c type $item] eq "text"} {
+            $c itemconfigure $item -fill [mix #1f2a36 [bgcolor] $f]
+        } else {
+            $c itemconfigure $item -fill [mix #fffbe0 [bgcolor] $f] -outline [mix #8a7a20 [bgcolor] $f]
+        }
+    }
+    after 60 [list ridud::mw::fade $c $uid [expr {$step + 1}]]
 }
 
 proc ridud::mw::mix {a b f} {

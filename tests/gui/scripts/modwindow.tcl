@@ -6,6 +6,12 @@ set here [file dirname [info script]]
 source [file join $here guitest.tcl]
 source [file join $here .. .. .. bench data bignets.tcl]
 
+# An error in an event handler fails the test instead of waiting in a dialog.
+proc bgerror {msg} {
+    incr ::failed
+    puts "ERROR in an event handler: $msg"
+}
+
 proc winshot {w name} {
     # a window shown a moment ago may not be on the screen yet
     for {set i 0} {$i < 40 && ![winfo ismapped $w]} {incr i} {
@@ -58,10 +64,12 @@ proc watch_anim {c} {
         if {$x ni $::animx} {
             lappend ::animx $x
         }
-        # on the link, well past the interface: the screenshot of a frame in flight
+        # on the link, well past the interface: the screenshot of a frame in flight, taken in
+        # the background so that the animation goes on
         if {!$::inflight && $x > $::linkx1 + 40 && $x < $::linkx2 - 40} {
             set ::inflight 1
-            winshot [winfo toplevel $c] ppnet-frame-in-flight.png
+            set file [file join $::env(ZRX_ARTEFACTS) ppnet-frame-in-flight.png]
+            set ::shotpid [exec timeout 30 import -frame -window [wm frame [winfo toplevel $c]] png:$file 2>/dev/null &]
         }
     }
     set ::watching [after 15 [list watch_anim $c]]
@@ -100,6 +108,18 @@ run_tests {
     watch_anim $c
     zrx_run normal 0 [expr {[eventnum] + 12}]
     after cancel $::watching
+    # the background screenshot is over when its process is gone or a zombie
+    for {set i 0} {$i < 350 && [info exists ::shotpid]} {incr i} {
+        if {[catch {open /proc/$::shotpid/status} f]} {
+            break
+        }
+        set st [read $f]
+        close $f
+        if {[regexp {State:\s+Z} $st]} {
+            break
+        }
+        after 100
+    }
     check "a frame was seen in flight on the link" 1 $::inflight
     check_true "the animation moved in many frames" {[llength $::animx] >= 10}
     check "no animation items left" {} [$c find withtag anim]
