@@ -375,6 +375,51 @@ TEST_F(ModWindowTest, ManyGatesAskToo)
                                    "with drawing?");
 }
 
+TEST_F(ModWindowTest, GateWindowWalksThePathWithLevelsAndChannelTexts)
+{
+    // a1.out -> A.out -> B.in -> b1.in, the middle link with a data rate and a delay
+    Compound* A = addModule<Compound>(net, "A");
+    Compound* B = addModule<Compound>(net, "B");
+    Simple* a1 = simple(A, "a1");
+    Simple* b1 = simple(B, "b1");
+    a1->addGate("out", 'O');
+    A->addGate("out", 'O');
+    B->addGate("in", 'I');
+    b1->addGate("in", 'I');
+    a1->gate("out")->connectTo(A->gate("out"));
+    A->gate("out")->connectTo(B->gate("in"));
+    B->gate("in")->connectTo(b1->gate("in"));
+    cPar* rate = new cPar("datarate");
+    rate->setDoubleValue(1000);
+    cPar* delay = new cPar("delay");
+    delay->setDoubleValue(0.5);
+    A->gate("out")->setDataRate(rate);
+    A->gate("out")->setDelay(delay);
+    A->gate("out")->setDisplayString("o=red");
+    tcl.record("draw_module_gate", &calls);
+    tcl.record("draw_conn", &calls);
+    eval("proc create_graphicalgatewindow {args} {}");
+
+    TInspector* w = app->inspect(B->gate("in"), INSP_GRAPHICAL, "", nullptr);
+    ASSERT_NE(dynamic_cast<TGraphicalGateWindow*>(w), nullptr);
+    std::string cv = std::string(w->windowName()) + ".c";
+    calls.clear();
+    eval(std::string("zrx_inspectorcommand ") + w->windowName() + " redraw");
+    std::vector<std::string> expected = {
+        "draw_module_gate " + cv + " " + ref(a1) + " " + ref(a1->gate("out")) + " net.A.a1 out 0 0 O 0",
+        "draw_module_gate " + cv + " " + ref(A) + " " + ref(A->gate("out")) + " net.A out 1 1 O 0",
+        "draw_module_gate " + cv + " " + ref(B) + " " + ref(B->gate("in")) + " net.B in 2 1 I 1",
+        "draw_module_gate " + cv + " " + ref(b1) + " " + ref(b1->gate("in")) + " net.B.b1 in 3 0 I 0",
+        "draw_conn " + cv + " " + ref(a1->gate("out")) + " " + ref(A->gate("out")) + "  ",
+        "draw_conn " + cv + " " + ref(A->gate("out")) + " " + ref(B->gate("in")) +
+            " datarate 1000bps  delay 0.5s   o=red",
+        "draw_conn " + cv + " " + ref(B->gate("in")) + " " + ref(b1->gate("in")) + "  "};
+    EXPECT_EQ(callsOf("draw_"), expected);
+    EXPECT_EQ(eval(std::string("zrx_inspectorcommand ") + w->windowName() + " paint", TCL_ERROR),
+              "invalid arg: must be 'redraw'");
+    EXPECT_EQ(eval(std::string("zrx_inspectorcommand ") + w->windowName(), TCL_ERROR), "wrong number of args");
+}
+
 TEST(DirectPath, Table)
 {
     NetworkGuard cleanup;
