@@ -706,7 +706,8 @@ proc graphmodwin_animate_on_conn {c gate msg mode} {
     $c delete $msg
     ridud::mw::drawmsg $c $msg {*}$p0 {anim anim}
     ridud::mw::move $c anim {*}$p0 {*}$p1
-    $c delete anim
+    # the window may have been closed during the movement
+    catch {$c delete anim}
 }
 
 # sendDirect: from the box of one module to another, with a dashed arrow if wanted.
@@ -744,7 +745,8 @@ proc ridud::mw::animate_direct {c p0 p1 msg} {
     }
     ridud::mw::drawmsg $c $msg {*}$p0 {anim anim}
     ridud::mw::move $c anim {*}$p0 {*}$p1
-    $c delete anim
+    # the window may have been closed during the movement
+    catch {$c delete anim}
 }
 
 proc graphmodwin_animate_senddirect_cleanup {c} {
