@@ -17,6 +17,9 @@ class cSimpleModule;
 class cModule;
 class cObject;
 class TInspector;
+class TGraphicalModWindow;
+class cMessage;
+class cGate;
 
 // Simulation states; their names are what zrx_getsimulationstate returns.
 enum {
@@ -99,6 +102,12 @@ protected:
     bool isOpen(TInspector* insp) const;
     void closeInspectors();
     void insertWindowText(TInspector* window, const char* text, int length, const char* tag);
+    // The open "As Graphics" window of a module, or of the module that holds a connection.
+    TGraphicalModWindow* graphicalWindowOf(cModule* module);
+    TGraphicalModWindow* graphicalWindowOfConnection(cGate* srcgate);
+    void traceMessage(const char* prefix, cMessage* msg);
+    void animateConnectionChain(cGate* g, cGate* finalGate, cMessage* msg);
+    void animateDirectPath(cModule* src, cModule* dest, cMessage* msg);
 
 public:
     TZorvaTkApp(ArgList* args, cConfiguration* config);
@@ -112,6 +121,21 @@ public:
     void readPerRunOptions(int run) override;
 
     void objectDeleted(cObject* obj) override;
+    // Notifications that trace, animate and mark the graphical windows (tkanimation.cc).
+    void messageSent(cMessage* msg, cGate* directToGate) override;
+    void messageDelivered(cMessage* msg) override;
+    void moduleMethodCalled(cModule* from, cModule* to, const char* method) override;
+    void moduleCreated(cModule* module) override;
+    void moduleDeleted(cModule* module) override;
+    void moduleReparented(cModule* module, cModule* oldParent) override;
+    void connectionCreated(cGate* srcgate) override;
+    void connectionRemoved(cGate* srcgate) override;
+    void displayStringChanged(cGate* gate) override;
+    void displayStringChanged(cModule* module) override;
+    void backgroundDisplayStringChanged(cModule* module) override;
+    void bubble(cModule* module, const char* text) override;
+    // Brings every graphical module window that waits for a redraw up to date.
+    void updateGraphicalInspectorsBeforeAnimation();
     void breakpointHit(const char* label, cModule* module) override;
     bool isGUI() override { return true; }
     void messageBox(const char* text) override;

@@ -160,6 +160,7 @@ proc ridud::act::newnetwork {} {
         return
     }
     zrx_newnetwork [lindex $names $i]
+    ridud::mw::open_network
     after_command
 }
 
@@ -194,6 +195,7 @@ proc ridud::act::newrun {} {
         return
     }
     zrx_newrun [lindex $runs $i]
+    ridud::mw::open_network
     after_command
 }
 
@@ -251,7 +253,7 @@ proc ridud::ui::register {key kind w {index ""}} {
 }
 
 proc ridud::ui::enabled {st} {
-    set idle {newnetwork newrun loadned findobj options about exit}
+    set idle {newnetwork newrun loadned findobj options about exit messagewindow}
     switch -- $st {
         SIM_NONET {
             return $idle
@@ -267,7 +269,7 @@ proc ridud::ui::enabled {st} {
         }
         default {
             # running: mode changes and stop only
-            return {run fast express slow until stop findobj options about exit}
+            return {run fast express slow until stop findobj options about exit messagewindow}
         }
     }
 }

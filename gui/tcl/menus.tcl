@@ -29,6 +29,8 @@ namespace eval ridud::menus {
     }
     variable options {
         options "Simulation Options..." options "" "" ridud::dlg::options
+        - - - - - -
+        messagewindow "Message Window" obj_message "" "" ridud::mw::messagewindow
     }
     variable help {
         about "About Zorvane" about "" "" ridud::dlg::about

@@ -20,6 +20,7 @@ proc startup_commands {} {
             zrx_newnetwork $network
         }
     }
+    ridud::mw::open_network
     ridud::ui::refresh
     if {[info exists ::env(ZORVANE_STARTUP_COMMANDS)] && $::env(ZORVANE_STARTUP_COMMANDS) ne ""} {
         set file $::env(ZORVANE_STARTUP_COMMANDS)

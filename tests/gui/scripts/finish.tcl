@@ -37,8 +37,7 @@ run_tests {
     set ::messages {}
     zrx_rebuild
     check "no message on rebuilding" {} $::messages
-    set sys [zrx_object_systemmodule]
-    check_true "the network's inspector opens" {[winfo exists .$sys-1] || [winfo exists .$sys-2]}
+    check_true "the rebuilt network's window is open" {[winfo exists .[zrx_object_systemmodule]-2]}
     check "rebuilt state" SIM_NEW [state]
 
     zrx_run fast 0 15
