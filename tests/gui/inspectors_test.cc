@@ -31,6 +31,7 @@
 #include "kernel/ctypes.h"
 #include "kernel/cwatch.h"
 #include "kernelfixtures.h"
+#include "stats/cksplit.h"
 #include "stats/coutvector.h"
 #include "stats/cstddev.h"
 #include "tclinterp.h"
@@ -509,6 +510,59 @@ TEST_F(InspectorTest, FactoryChoice)
     EXPECT_EQ(eval("zrx_inspect " + ref(&msg) + " 7", TCL_ERROR), "unrecognized inspector type");
     while (!app->getInspectors().empty())
         app->deleteInspector(app->getInspectors().front());
+    delete simple;
+}
+
+// The list as the start-up registrations leave it: every factory at its place, with its type and
+// its quality for an object it supports.
+TEST_F(InspectorTest, EveryFactoryAtItsPlaceWithItsTypeAndQuality)
+{
+    TestModule net("net", 1);
+    cModule* simple = addModule<ScriptedModule>(nullptr, "s");
+    cGate* gate = simple->addGate("g", 'O');
+    cPar par("p");
+    int x = 0;
+    cGenericAssignableWatch<int> watch("x", x);
+    cMessage msg("m");
+    cQueue queue("q");
+    cObject plain("o");
+    cOutVector vec("v");
+    cKSplit ksplit("k");
+    cStdDev stat("s");
+    struct Row {
+        const char* name;
+        int type;
+        cObject* obj;
+        double quality;
+    } rows[] = {
+        {"TParInspectorFactory", INSP_OBJECT, &par, 2.0},
+        {"TWatchInspectorFactory", INSP_OBJECT, &watch, 2.0},
+        {"TMessageInspectorFactory", INSP_OBJECT, &msg, 2.0},
+        {"TContainerInspectorFactory", INSP_OBJECT, &queue, 2.0},
+        {"TObjInspectorFactory", INSP_OBJECT, &plain, 1.0},
+        {"TGraphicalGateWindowFactory", INSP_GRAPHICAL, gate, 3.0},
+        {"TGateInspectorFactory", INSP_OBJECT, gate, 2.9},
+        {"TSimpleModInspectorFactory", INSP_OBJECT, simple, 4.0},
+        {"TCompoundModInspectorFactory", INSP_OBJECT, &net, 2.9},
+        {"TGraphicalModWindowFactory", INSP_GRAPHICAL, &net, 3.0},
+        {"TModuleWindowFactory", INSP_MODULEOUTPUT, &net, 2.9},
+        {"TOutVectorWindowFactory", INSP_GRAPHICAL, &vec, 3.0},
+        {"THistogramWindowFactory", INSP_GRAPHICAL, &ksplit, 3.0},
+        {"TStatisticInspectorFactory", INSP_OBJECT, &stat, 2.0},
+    };
+    cArray* list = inspectorfactories.instance();
+    ASSERT_EQ(list->items(), (int)(sizeof(rows) / sizeof(rows[0])));
+    for (int i = 0; i < list->items(); i++) {
+        cInspectorFactory* f = static_cast<cInspectorFactory*>(list->get(i));
+        ASSERT_NE(f, nullptr) << i;
+        EXPECT_STREQ(f->name(), rows[i].name) << i;
+        EXPECT_EQ(f->inspectorType(), rows[i].type) << rows[i].name;
+        EXPECT_TRUE(f->supportsObject(rows[i].obj)) << rows[i].name;
+        EXPECT_DOUBLE_EQ(f->qualityAsDefault(rows[i].obj), rows[i].quality) << rows[i].name;
+    }
+    // The container factory takes anything, but below the object inspector's quality.
+    EXPECT_DOUBLE_EQ(static_cast<cInspectorFactory*>(list->get(INSPFACTORY_CONTAINER))->qualityAsDefault(&plain), 0.9);
+    EXPECT_FALSE(static_cast<cInspectorFactory*>(list->get(INSPFACTORY_PAR))->supportsObject(&msg));
     delete simple;
 }
 
