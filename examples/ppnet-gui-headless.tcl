@@ -1,7 +1,7 @@
 # Start-up commands for the GUI on a machine without a person at it (scripts/run.sh without a
 # display): runs the configured network (the example's or the user's) in express mode to its end,
-# calls finish, saves a screenshot of the main window as <network>-gui.png in the current folder
-# and says where the results are.
+# calls finish, saves screenshots of the main window as <network>-gui.png and of the network's
+# window as <network>-network.png in the current folder and says where the results are.
 
 # Message boxes print their text and take their default answer instead of waiting.
 set ridud::batch 1
@@ -22,6 +22,11 @@ if {$network eq ""} {
 }
 set screenshot [file normalize $network-gui.png]
 save_screenshot $screenshot
+set netwindow .[zrx_object_systemmodule]-2
+set netshot ""
+if {[winfo exists $netwindow]} {
+    set netshot [save_screenshot [file normalize $network-network.png] $netwindow]
+}
 puts "\nResult files:"
 foreach kind {outvector outscalar snapshot} {
     set name [zrx_getfilename $kind]
@@ -30,5 +35,8 @@ foreach kind {outvector outscalar snapshot} {
     }
 }
 puts "Screenshot of the main window: $screenshot"
+if {$netshot ne ""} {
+    puts "Screenshot of the network window: $netshot"
+}
 flush stdout
 zrx_exitzorvane

@@ -145,11 +145,13 @@ proc ridud::main::trim {} {
 }
 
 # Writes a PNG of the main window, menu bar included; returns the file name.
-proc save_screenshot {filename} {
+proc save_screenshot {filename {w .}} {
+    # the window is captured from the screen: another window on top of it would cover it
+    raise $w
     update idletasks
     update
     # the wrapper window holds the menu bar as well as the contents
-    set id [wm frame .]
+    set id [wm frame $w]
     exec -ignorestderr import -frame -window $id png:$filename
     return $filename
 }

@@ -933,6 +933,8 @@ proc ridud::mw::messagewindow {} {
     }
     toplevel $w
     wm title $w "[wm title .] - Messages"
+    # closing only hides it: the trace goes on and is there when it is opened again
+    wm protocol $w WM_DELETE_WINDOW [list wm withdraw $w]
     ttk::frame $w.main
     pack $w.main -fill both -expand 1
     text $w.main.text -wrap none -yscrollcommand [list $w.main.vs set] -width 90 -height 20 -borderwidth 0

@@ -59,6 +59,7 @@ set ::table {
     "Call finish()"           {state SIM_FINISHCALLED}
     "Rebuild Network"         {state SIM_NEW dialog "(*) *"}
     "Find Objects..."         {dialog "Find Objects"}
+    "Message Window"          {dialog "*Messages"}
     "Simulation Options..."   {dialog "Simulation Options"}
     "About Zorvane"           {dialog "About Zorvane" message "Zorvane discrete-event network simulator*"}
     "Tree: expander"          {tree}
@@ -710,7 +711,7 @@ proc first_steps {} {
     check "first steps: no network" SIM_NONET [state]
     dict set ::answers "New Network" [list choose_row ppnet]
     set obs [use [lsearch -inline -index 0 [controls] "toolbar .toolbar.newnetwork"]]
-    check "new network chosen" {{{New Network}} {} SIM_NEW} \
+    check "new network chosen" {{{New Network} {(PPNet) ppnet}} {} SIM_NEW} \
         [list [dict get $obs dialogs] [dict get $obs bgerrors] [dict get $obs state]]
     check "new network shown" "Run #?: ppnet" [label .statusbar.networklabel]
     set sys [zrx_object_systemmodule]
@@ -719,7 +720,7 @@ proc first_steps {} {
 
     dict set ::answers "New Run" [list choose_row "Run 1"]
     set obs [use [lsearch -inline -index 0 [controls] "toolbar .toolbar.newrun"]]
-    check "new run chosen" {{{New Run}} {} SIM_NEW} \
+    check "new run chosen" {{{New Run} {(PPNet) ppnet}} {} SIM_NEW} \
         [list [dict get $obs dialogs] [dict get $obs bgerrors] [dict get $obs state]]
     check "new run shown" "Run #1: ppnet" [label .statusbar.networklabel]
 }

@@ -76,8 +76,8 @@ run_tests {
 
     # A gate: negative delays and error rates above 1 are clamped.
     set gate [first c cGate]
-    set gw [zrx_inspect $gate 0]
-    check "gate window" ".$gate-1" $gw
+    set gw [zrx_inspect $gate 1]
+    check "gate inspector" ".$gate-1" $gw
     setentry $gw .main.delay.e -1
     setentry $gw .main.error.e 2
     setentry $gw .main.datarate.e 9600

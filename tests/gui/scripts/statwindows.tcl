@@ -86,7 +86,9 @@ run_tests {
     check "vector before any value" "(no write since opening window)" [$vw.bot.info cget -text]
     check "statistic before any value" 0 [$sw.main.count.e cget -text]
 
-    # A normal run: the windows follow while it runs.
+    # A normal run: the windows follow while it runs. Messages are not animated on the network
+    # window, so that the run reaches the sink within the first moments.
+    zrx_setsimoption animation_enabled 0
     set ::during {}
     after 300 {lappend ::during [$sw.main.count.e cget -text] [$vw.bot.info cget -text]}
     zrx_run normal 0 400
