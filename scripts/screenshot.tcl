@@ -2,12 +2,12 @@
 # queueing-time vector beside the main window, in the middle of a normal run, captured from the
 # whole screen.
 set ridud::batch 1
-wm geometry . 1000x700+0+0
+wm geometry . 960x700+0+0
 set net .[zrx_object_systemmodule]-2
 if {![winfo exists $net]} {
     set net [zrx_inspect [zrx_object_systemmodule] 2]
 }
-wm geometry $net 560x330+1010+0
+wm geometry $net 630x330+970+0
 set vector ""
 foreach obj [zrx_getsubobjects [zrx_object_systemmodule] 1000] {
     if {[zrx_getobjectclassname $obj] eq "cOutVector"} {
@@ -16,17 +16,21 @@ foreach obj [zrx_getsubobjects [zrx_object_systemmodule] 1000] {
     }
 }
 if {$vector ne ""} {
-    wm geometry $vector 560x330+1010+365
+    wm geometry $vector 630x335+970+365
 }
 update
-# long enough for the vector to show a few bursts, then one animated step
-zrx_run fast 2.4 0
-zrx_setsimoption animation_speed 0.2
-after 400 {
+proc capture {} {
     update
-    exec -ignorestderr import -window root -crop 1580x710+0+0 png:$::env(ZRX_SCREENSHOT)
+    exec -ignorestderr import -window root -crop 1600x710+0+0 png:$::env(ZRX_SCREENSHOT)
 }
-zrx_onestep
-after 200
-update
+# long enough for the vector to show a few bursts, then a few animated events, captured while a
+# message moves
+zrx_run fast 2.4 0
+set ::captured 0
+after 700 {capture; set ::captured 1}
+zrx_run normal 0 [expr {[scan [.statusbar.eventlabel cget -text] "Event #%d"] + 6}]
+if {!$::captured} {
+    after cancel {capture; set ::captured 1}
+    capture
+}
 zrx_exitzorvane
