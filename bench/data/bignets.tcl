@@ -11,13 +11,13 @@ proc bignets_write {file networks {declareSimple 1}} {
         puts $f "    gates: in: in, lineIn; out: out, lineOut;"
         puts $f "endsimple"
     }
-    foreach spec $networks {
-        set kind [lindex $spec 0]
-        set name [lindex $spec 1]
+    foreach net $networks {
+        set kind [lindex $net 0]
+        set name [lindex $net 1]
         if {$kind eq "ring"} {
-            lassign $spec - - n display
+            lassign $net - - n display
         } else {
-            lassign $spec - - rows cols display
+            lassign $net - - rows cols display
             set n [expr {$rows * $cols}]
         }
         puts $f "module M$name"

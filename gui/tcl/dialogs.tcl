@@ -452,11 +452,11 @@ proc ridud::dlg::options {} {
 proc ridud::dlg::optionsvalid {} {
     variable opt
     variable numopts
-    dict for {key spec} $numopts {
+    dict for {key range} $numopts {
         if {![info exists opt($key)]} {
             continue
         }
-        lassign $spec label from to
+        lassign $range label from to
         set v [string trim $opt($key)]
         if {![regexp {^0*[0-9]{1,9}$} $v] || [scan $v %d] < $from || [scan $v %d] > $to} {
             messagebox "Simulation Options" "The $label must be a whole number from $from to $to." warning ok
