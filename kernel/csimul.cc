@@ -138,6 +138,7 @@ int cSimulation::registerModule(cModule* mod)
         size = newsize;
     }
     vect[id] = mod;
+    fetchahead |= id > FETCHAHEAD_MODULES;
     return id;
 }
 
@@ -162,6 +163,7 @@ void cSimulation::setSwitchHint(const cModule* mod, const cCoroutine::Hint& hint
     if (id >= 0 && id < size && vect[id] == mod) {
         switchhints[id] = hint;
         hascoroutines |= hint.coroutine != nullptr;
+        fetchahead |= hascoroutines;
     }
 }
 
@@ -284,6 +286,7 @@ void cSimulation::deleteNetwork()
     delete[] switchhints;
     switchhints = nullptr;
     hascoroutines = false;
+    fetchahead = false;
     size = 0;
     lastid = 0;
     networktype = nullptr;
@@ -378,6 +381,41 @@ void cSimulation::throwStackViolation(cSimpleModule* mod)
                             mod->className(), mod->fullPath().c_str());
 }
 
+// The stages of fetching ahead that doOneEvent describes. Inlined there: it is called once per
+// event and only prefetches.
+inline __attribute__((always_inline)) void cSimulation::fetchAhead() const
+{
+    for (int i = 7; i <= 14; i++) {
+        int id = msgQueue.peekModuleId(i);
+        if (id >= 0 && id < size)
+            __builtin_prefetch(&vect[id]);
+    }
+    for (int i = 3; i <= 6; i++) {
+        int id = msgQueue.peekModuleId(i);
+        if (cModule* later = module(id)) {
+            prefetchRange(later, &later->mod_id + 1);
+            if (hascoroutines)
+                __builtin_prefetch(&switchhints[id]);
+        }
+    }
+    for (int i = 1; i <= 2; i++) {
+        int id = msgQueue.peekModuleId(i);
+        cModule* next = module(id);
+        if (!next)
+            continue;
+        const cMessage* msg = msgQueue.peek(i);
+        prefetchRange(msg, msg + 1);
+        __builtin_prefetch(next->nextSlot());
+        if (!hascoroutines)
+            continue;
+        const cCoroutine::Hint& hint = switchhints[id];
+        if (hint.coroutine) {
+            __builtin_prefetch(&static_cast<cSimpleModule*>(next)->coroutine);
+            cCoroutine::prefetch(hint);
+        }
+    }
+}
+
 void cSimulation::doOneEvent(cSimpleModule* mod)
 {
     // Events go only to simple modules that have not ended.
@@ -397,36 +435,9 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
             // the modules (the start of the object, up to the id, is what an event reads) and
             // switch hints for its grandchildren, and the rest for its children, of which the
             // next event most likely is one. A network without activity() modules has no use
-            // for the hint table.
-            for (int i = 7; i <= 14; i++) {
-                int id = msgQueue.peekModuleId(i);
-                if (id >= 0 && id < size)
-                    __builtin_prefetch(&vect[id]);
-            }
-            for (int i = 3; i <= 6; i++) {
-                int id = msgQueue.peekModuleId(i);
-                if (cModule* later = module(id)) {
-                    prefetchRange(later, &later->mod_id + 1);
-                    if (hascoroutines)
-                        __builtin_prefetch(&switchhints[id]);
-                }
-            }
-            for (int i = 1; i <= 2; i++) {
-                int id = msgQueue.peekModuleId(i);
-                cModule* next = module(id);
-                if (!next)
-                    continue;
-                const cMessage* msg = msgQueue.peek(i);
-                prefetchRange(msg, msg + 1);
-                __builtin_prefetch(next->nextSlot());
-                if (!hascoroutines)
-                    continue;
-                const cCoroutine::Hint& hint = switchhints[id];
-                if (hint.coroutine) {
-                    __builtin_prefetch(&static_cast<cSimpleModule*>(next)->coroutine);
-                    cCoroutine::prefetch(hint);
-                }
-            }
+            // for the hint table, and a small one without them none for any of this.
+            if (fetchahead)
+                fetchAhead();
             if (mod->usesActivity()) {
                 // The coroutine takes its message out of the event set itself.
                 switchToCoroutine(mod);

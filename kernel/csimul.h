@@ -44,6 +44,11 @@ class cSimulation : public cObject {
     // through the module.
     cCoroutine::Hint* switchhints = nullptr;
     bool hascoroutines = false; // whether any hint was set: without, the loop leaves the table alone
+    // Whether the event loop fetches the data of the coming events ahead: only for networks whose
+    // data outgrow the caches (module ids above FETCHAHEAD_MODULES) or that have coroutines, whose
+    // stacks do. For a smaller network the fetches find everything in cache and only cost.
+    bool fetchahead = false;
+    static constexpr int FETCHAHEAD_MODULES = 4096;
     int lastid = 0;
     cModule* systemmodp = nullptr;
     cSimpleModule* runningmodp = nullptr;
@@ -65,6 +70,7 @@ class cSimulation : public cObject {
     [[noreturn]] void throwStackViolation(cSimpleModule* mod);
     // transferTo without its argument check, inline in the event loop.
     void switchToCoroutine(cSimpleModule* mod);
+    void fetchAhead() const;
 
 public:
     // Scheduled messages, ordered by arrival time, priority and insertion order.
