@@ -147,7 +147,7 @@ void cMessageHeap::removeAt(int pos)
     if (last <= BRANCHFREE_MAX) {
         // Within the cache the comparison costs less than guessing its outcome wrong, which
         // happens at every other level: the next level is picked by arithmetic on it. Equal times
-        // are rare and take the branch.
+        // are rarer and take a branch.
         while ((child = 2 * pos) < last) {
             const Entry& right = h[child + 1];
             const Entry& left = h[child];
@@ -163,7 +163,7 @@ void cMessageHeap::removeAt(int pos)
         while ((child = 2 * pos) < last) {
             // A branch rather than arithmetic on the outcome: the processor can then fetch the
             // next level before the comparison is settled, which pays once the set is out of
-            // cache.
+            // the first-level cache.
             if (precedes(h[child + 1], h[child]))
                 child++;
             place(pos, h[child]);

@@ -38,8 +38,9 @@ class cMessageHeap : public cObject {
     uint64_t insertcntr; // never reset, so equal events keep their order across clear()
 
     // Up to this many messages, removal picks its way down the heap without branching on the
-    // comparisons (the entries then fit in the second-level cache).
-    static constexpr int BRANCHFREE_MAX = 16384;
+    // comparisons: while the entries stay near the first-level cache, that is faster than
+    // guessing; beyond, guessing lets the processor fetch the next levels early (measured).
+    static constexpr int BRANCHFREE_MAX = 4096;
 
     static int64_t orderKey(simtime_t t);
     static bool precedes(const Entry& a, const Entry& b);

@@ -138,7 +138,7 @@ int cSimulation::registerModule(cModule* mod)
         size = newsize;
     }
     vect[id] = mod;
-    fetchahead |= id > FETCHAHEAD_MODULES;
+    raiseFetchAhead();
     return id;
 }
 
@@ -162,8 +162,10 @@ void cSimulation::setSwitchHint(const cModule* mod, const cCoroutine::Hint& hint
     int id = mod->id();
     if (id >= 0 && id < size && vect[id] == mod) {
         switchhints[id] = hint;
-        hascoroutines |= hint.coroutine != nullptr;
-        fetchahead |= hascoroutines;
+        if (hint.coroutine && !hascoroutines) {
+            hascoroutines = true;
+            raiseFetchAhead();
+        }
     }
 }
 
@@ -435,7 +437,7 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
             // the modules (the start of the object, up to the id, is what an event reads) and
             // switch hints for its grandchildren, and the rest for its children, of which the
             // next event most likely is one. A network without activity() modules has no use
-            // for the hint table, and a small one without them none for any of this.
+            // for the hint table, and a small network none for any of this (see fetchahead).
             if (fetchahead)
                 fetchAhead();
             if (mod->usesActivity()) {

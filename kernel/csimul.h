@@ -44,11 +44,15 @@ class cSimulation : public cObject {
     // through the module.
     cCoroutine::Hint* switchhints = nullptr;
     bool hascoroutines = false; // whether any hint was set: without, the loop leaves the table alone
-    // Whether the event loop fetches the data of the coming events ahead: only for networks whose
-    // data outgrow the caches (module ids above FETCHAHEAD_MODULES) or that have coroutines, whose
-    // stacks do. For a smaller network the fetches find everything in cache and only cost.
+    // Whether the event loop fetches the data of the coming events ahead: only once they outgrow
+    // the caches, with module ids above FETCHAHEAD_MODULES, or above FETCHAHEAD_COROUTINES in a
+    // network with coroutines, whose stacks take a page each. For a smaller network the fetches
+    // find everything in cache and only cost (the limits are measured crossings). Raised as
+    // modules register and coroutines start, so the loop tests one field per event.
     bool fetchahead = false;
     static constexpr int FETCHAHEAD_MODULES = 4096;
+    static constexpr int FETCHAHEAD_COROUTINES = 256;
+    void raiseFetchAhead() { fetchahead = lastid > (hascoroutines ? FETCHAHEAD_COROUTINES : FETCHAHEAD_MODULES); }
     int lastid = 0;
     cModule* systemmodp = nullptr;
     cSimpleModule* runningmodp = nullptr;
