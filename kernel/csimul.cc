@@ -406,7 +406,7 @@ inline __attribute__((always_inline)) void cSimulation::fetchAhead() const
         if (!next)
             continue;
         const cMessage* msg = msgQueue.peek(i);
-        prefetchRange(msg, msg + 1);
+        prefetchRange(msg, msg->eventDataEnd());
         __builtin_prefetch(next->nextSlot());
         if (!hascoroutines)
             continue;
