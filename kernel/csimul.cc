@@ -288,7 +288,7 @@ void cSimulation::deleteNetwork()
     delete[] switchhints;
     switchhints = nullptr;
     hascoroutines = false;
-    fetchahead = false;
+    fetchahead = FETCH_NONE;
     size = 0;
     lastid = 0;
     networktype = nullptr;
@@ -418,6 +418,23 @@ inline __attribute__((always_inline)) void cSimulation::fetchAhead() const
     }
 }
 
+// What a switch to the coroutines of the next events reads, for a network whose modules still
+// fit the caches but whose stacks do not: the hints of the grandchildren, and through the
+// children's hints their records and frames.
+inline __attribute__((always_inline)) void cSimulation::fetchCoroutinesAhead() const
+{
+    for (int i = 3; i <= 6; i++) {
+        int id = msgQueue.peekModuleId(i);
+        if (id >= 0 && id < size)
+            __builtin_prefetch(&switchhints[id]);
+    }
+    for (int i = 1; i <= 2; i++) {
+        int id = msgQueue.peekModuleId(i);
+        if (id >= 0 && id < size)
+            cCoroutine::prefetch(switchhints[id]);
+    }
+}
+
 void cSimulation::doOneEvent(cSimpleModule* mod)
 {
     // Events go only to simple modules that have not ended.
@@ -438,8 +455,10 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
             // switch hints for its grandchildren, and the rest for its children, of which the
             // next event most likely is one. A network without activity() modules has no use
             // for the hint table, and a small network none for any of this (see fetchahead).
-            if (fetchahead)
+            if (fetchahead == FETCH_ALL)
                 fetchAhead();
+            else if (fetchahead == FETCH_COROUTINES)
+                fetchCoroutinesAhead();
             if (mod->usesActivity()) {
                 // The coroutine takes its message out of the event set itself.
                 switchToCoroutine(mod);
