@@ -72,9 +72,9 @@ long bitsOf(long bytes)
 } // namespace
 
 cMessage::cMessage(const char* name, int kind, long length, int priority, bool err)
-    : cObject(name), delivd(0), prior(priority), heaphandle(-1), insertordr(0), msgkind(kind), len(0), error(err),
-      sharecount(0), srcprocid(-1), parlistp(nullptr), encapmsg(nullptr), ctrlp(nullptr), contextptr(nullptr),
-      frommod(-1), fromgate(-1), tomod(-1), togate(-1), created(simulation.simTime()), sent(0), tstamp(0)
+    : cObject(name), delivd(0), prior(priority), heaphandle(-1), insertordr(0), frommod(-1), fromgate(-1), tomod(-1),
+      togate(-1), sent(0), created(simulation.simTime()), tstamp(0), msgkind(kind), len(0), error(err), sharecount(0),
+      srcprocid(-1), parlistp(nullptr), encapmsg(nullptr), ctrlp(nullptr), contextptr(nullptr)
 {
     len = checkedLength("setLength()", length); // first: a refused message is never counted
     total_msgs++;
@@ -82,9 +82,9 @@ cMessage::cMessage(const char* name, int kind, long length, int priority, bool e
 }
 
 cMessage::cMessage(const cMessage& other)
-    : cObject(other), delivd(0), prior(0), heaphandle(-1), insertordr(0), msgkind(0), len(0), error(false),
-      sharecount(0), srcprocid(-1), parlistp(nullptr), encapmsg(nullptr), ctrlp(nullptr), contextptr(nullptr),
-      frommod(-1), fromgate(-1), tomod(-1), togate(-1), created(0), sent(0), tstamp(0)
+    : cObject(other), delivd(0), prior(0), heaphandle(-1), insertordr(0), frommod(-1), fromgate(-1), tomod(-1),
+      togate(-1), sent(0), created(0), tstamp(0), msgkind(0), len(0), error(false), sharecount(0), srcprocid(-1),
+      parlistp(nullptr), encapmsg(nullptr), ctrlp(nullptr), contextptr(nullptr)
 {
     total_msgs++;
     live_msgs++;

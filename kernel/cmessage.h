@@ -26,6 +26,14 @@ class cMessage : public cObject {
     int heaphandle; // handle in the future event set, which maps it to a position; -1 when not scheduled
     uint64_t insertordr;
 
+    // Written at every send and read at delivery: next, so that an event touches the first two
+    // lines of a message and not the rest.
+    int frommod, fromgate;
+    int tomod, togate;
+    simtime_t sent;
+    simtime_t created;
+    simtime_t tstamp;
+
     int msgkind;
     int32_t len;
     uint8_t error : 1;
@@ -35,11 +43,6 @@ class cMessage : public cObject {
     cMessage* encapmsg;
     cPolymorphic* ctrlp;
     void* contextptr;
-    int frommod, fromgate;
-    int tomod, togate;
-    simtime_t created;
-    simtime_t sent;
-    simtime_t tstamp;
 
     static long total_msgs;
     static long live_msgs;
@@ -105,6 +108,9 @@ public:
     simtime_t creationTime() const { return created; }
     simtime_t sendingTime() const { return sent; }
     simtime_t arrivalTime() const { return delivd; }
+    // The end of what scheduling, sending and delivering read and write, from the start of the
+    // object: for a caller that fetches it ahead.
+    const void* eventDataEnd() const { return &sent + 1; }
     int senderModuleId() const { return frommod; }
     int senderGateId() const { return fromgate; }
     int arrivalModuleId() const { return tomod; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "kernel/cexception.h"
 #include "kernel/ctypes.h"
@@ -62,6 +63,18 @@ cMessageHeap& cMessageHeap::operator=(const cMessageHeap& other)
         h[i].msg->heaphandle = i;
     }
     return *this;
+}
+
+// The arrival time as an integer that orders as the times do (all but NaN, which has no order),
+// so that a step down or up the heap compares integers: on the dependent path from one level to
+// the next, that is several cycles shorter than a floating-point comparison.
+inline int64_t cMessageHeap::orderKey(simtime_t t)
+{
+    t += 0.0; // -0 becomes +0, so that equal times stay equal
+    int64_t bits;
+    memcpy(&bits, &t, sizeof bits);
+    // Negative times order backwards as bit patterns: all bits but the sign are turned over.
+    return bits ^ ((bits >> 63) & INT64_MAX);
 }
 
 inline bool cMessageHeap::precedes(const Entry& a, const Entry& b)
@@ -131,13 +144,31 @@ void cMessageHeap::removeAt(int pos)
     if (pos > last)
         return;
     int child;
-    while ((child = 2 * pos) < last) {
-        // A branch rather than arithmetic on the outcome: the processor can then fetch the next
-        // level before the comparison is settled.
-        if (precedes(h[child + 1], h[child]))
-            child++;
-        place(pos, h[child]);
-        pos = child;
+    if (last <= BRANCHFREE_MAX) {
+        // Within the cache the comparison costs less than guessing its outcome wrong, which
+        // happens at every other level: the next level is picked by arithmetic on it. Equal times
+        // are rarer and take a branch.
+        while ((child = 2 * pos) < last) {
+            const Entry& right = h[child + 1];
+            const Entry& left = h[child];
+            if (__builtin_expect(right.t == left.t, 0))
+                child += precedes(right, left);
+            else
+                child += right.t < left.t;
+            place(pos, h[child]);
+            pos = child;
+        }
+    }
+    else {
+        while ((child = 2 * pos) < last) {
+            // A branch rather than arithmetic on the outcome: the processor can then fetch the
+            // next level before the comparison is settled, which pays once the set is out of
+            // the first-level cache.
+            if (precedes(h[child + 1], h[child]))
+                child++;
+            place(pos, h[child]);
+            pos = child;
+        }
     }
     if (child == last) {
         place(pos, h[child]);
@@ -160,7 +191,7 @@ void cMessageHeap::insert(cMessage* msg)
     else
         k = ++usedhandles;
     msg->heaphandle = k;
-    siftUp(++n, Entry{msg->delivd, msg, k, msg->tomod});
+    siftUp(++n, Entry{orderKey(msg->delivd), msg, k, msg->tomod});
 }
 
 cMessage* cMessageHeap::getFirst()
@@ -228,7 +259,7 @@ std::string cMessageHeap::info() const
     if (n == 0)
         return "empty";
     char buf[64]; // simtimeToStr writes at most 48
-    return "length=" + std::to_string(n) + " Tmin=" + simtimeToStr(h[1].t, buf);
+    return "length=" + std::to_string(n) + " Tmin=" + simtimeToStr(h[1].msg->arrivalTime(), buf);
 }
 
 void cMessageHeap::forEachChild(cVisitor* v)

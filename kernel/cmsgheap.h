@@ -20,7 +20,7 @@ class cMessageHeap : public cObject {
     // the messages themselves would write to a cold message at every step of a sift.) A
     // message's arrival time must not change while it is scheduled.
     struct Entry {
-        simtime_t t;
+        int64_t t; // the arrival time as orderKey
         cMessage* msg;
         int handle;
         int tomod; // arrival module id at insertion: only a prefetch hint, so it may go stale
@@ -37,6 +37,12 @@ class cMessageHeap : public cObject {
     int capacity;        // both arrays hold capacity + 1 slots
     uint64_t insertcntr; // never reset, so equal events keep their order across clear()
 
+    // Up to this many messages, removal picks its way down the heap without branching on the
+    // comparisons: while the entries stay near the first-level cache, that is faster than
+    // guessing; beyond, guessing lets the processor fetch the next levels early (measured).
+    static constexpr int BRANCHFREE_MAX = 4096;
+
+    static int64_t orderKey(simtime_t t);
     static bool precedes(const Entry& a, const Entry& b);
     void grow();
     void place(int pos, const Entry& e);

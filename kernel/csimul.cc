@@ -138,6 +138,7 @@ int cSimulation::registerModule(cModule* mod)
         size = newsize;
     }
     vect[id] = mod;
+    raiseFetchAhead();
     return id;
 }
 
@@ -161,7 +162,10 @@ void cSimulation::setSwitchHint(const cModule* mod, const cCoroutine::Hint& hint
     int id = mod->id();
     if (id >= 0 && id < size && vect[id] == mod) {
         switchhints[id] = hint;
-        hascoroutines |= hint.coroutine != nullptr;
+        if (hint.coroutine && !hascoroutines) {
+            hascoroutines = true;
+            raiseFetchAhead();
+        }
     }
 }
 
@@ -284,6 +288,7 @@ void cSimulation::deleteNetwork()
     delete[] switchhints;
     switchhints = nullptr;
     hascoroutines = false;
+    fetchahead = FETCH_NONE;
     size = 0;
     lastid = 0;
     networktype = nullptr;
@@ -378,6 +383,58 @@ void cSimulation::throwStackViolation(cSimpleModule* mod)
                             mod->className(), mod->fullPath().c_str());
 }
 
+// The stages of fetching ahead that doOneEvent describes. Inlined there: it is called once per
+// event and only prefetches.
+inline __attribute__((always_inline)) void cSimulation::fetchAhead() const
+{
+    for (int i = 7; i <= 14; i++) {
+        int id = msgQueue.peekModuleId(i);
+        if (id >= 0 && id < size)
+            __builtin_prefetch(&vect[id]);
+    }
+    for (int i = 3; i <= 6; i++) {
+        int id = msgQueue.peekModuleId(i);
+        if (cModule* later = module(id)) {
+            prefetchRange(later, &later->mod_id + 1);
+            if (hascoroutines)
+                __builtin_prefetch(&switchhints[id]);
+        }
+    }
+    for (int i = 1; i <= 2; i++) {
+        int id = msgQueue.peekModuleId(i);
+        cModule* next = module(id);
+        if (!next)
+            continue;
+        const cMessage* msg = msgQueue.peek(i);
+        prefetchRange(msg, msg->eventDataEnd());
+        __builtin_prefetch(next->nextSlot());
+        if (!hascoroutines)
+            continue;
+        const cCoroutine::Hint& hint = switchhints[id];
+        if (hint.coroutine) {
+            __builtin_prefetch(&static_cast<cSimpleModule*>(next)->coroutine);
+            cCoroutine::prefetch(hint);
+        }
+    }
+}
+
+// What a switch to the coroutines of the next events reads, for a network whose modules still
+// fit the caches but whose stacks do not: the hints of the grandchildren, and through the
+// children's hints their records and frames.
+inline __attribute__((always_inline)) void cSimulation::fetchCoroutinesAhead() const
+{
+    for (int i = 3; i <= 6; i++) {
+        int id = msgQueue.peekModuleId(i);
+        if (id >= 0 && id < size)
+            __builtin_prefetch(&switchhints[id]);
+    }
+    for (int i = 1; i <= 2; i++) {
+        int id = msgQueue.peekModuleId(i);
+        if (id >= 0 && id < size)
+            cCoroutine::prefetch(switchhints[id]);
+    }
+}
+
 void cSimulation::doOneEvent(cSimpleModule* mod)
 {
     // Events go only to simple modules that have not ended.
@@ -397,36 +454,11 @@ void cSimulation::doOneEvent(cSimpleModule* mod)
             // the modules (the start of the object, up to the id, is what an event reads) and
             // switch hints for its grandchildren, and the rest for its children, of which the
             // next event most likely is one. A network without activity() modules has no use
-            // for the hint table.
-            for (int i = 7; i <= 14; i++) {
-                int id = msgQueue.peekModuleId(i);
-                if (id >= 0 && id < size)
-                    __builtin_prefetch(&vect[id]);
-            }
-            for (int i = 3; i <= 6; i++) {
-                int id = msgQueue.peekModuleId(i);
-                if (cModule* later = module(id)) {
-                    prefetchRange(later, &later->mod_id + 1);
-                    if (hascoroutines)
-                        __builtin_prefetch(&switchhints[id]);
-                }
-            }
-            for (int i = 1; i <= 2; i++) {
-                int id = msgQueue.peekModuleId(i);
-                cModule* next = module(id);
-                if (!next)
-                    continue;
-                const cMessage* msg = msgQueue.peek(i);
-                prefetchRange(msg, msg + 1);
-                __builtin_prefetch(next->nextSlot());
-                if (!hascoroutines)
-                    continue;
-                const cCoroutine::Hint& hint = switchhints[id];
-                if (hint.coroutine) {
-                    __builtin_prefetch(&static_cast<cSimpleModule*>(next)->coroutine);
-                    cCoroutine::prefetch(hint);
-                }
-            }
+            // for the hint table, and a small network none for any of this (see fetchahead).
+            if (fetchahead == FETCH_ALL)
+                fetchAhead();
+            else if (fetchahead == FETCH_COROUTINES)
+                fetchCoroutinesAhead();
             if (mod->usesActivity()) {
                 // The coroutine takes its message out of the event set itself.
                 switchToCoroutine(mod);

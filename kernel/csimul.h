@@ -44,6 +44,22 @@ class cSimulation : public cObject {
     // through the module.
     cCoroutine::Hint* switchhints = nullptr;
     bool hascoroutines = false; // whether any hint was set: without, the loop leaves the table alone
+    // What the event loop fetches of the coming events ahead: everything once their data outgrow
+    // the caches, with module ids above FETCHAHEAD_MODULES; below that, in a network with
+    // coroutines and ids above FETCHAHEAD_COROUTINES, only what a switch reads (the stacks take a
+    // page each, the rest still fits); else nothing, as the fetches would find everything in
+    // cache and only cost. The limits are measured crossings. Set as modules register and
+    // coroutines start, so the loop tests one field per event.
+    enum { FETCH_NONE, FETCH_COROUTINES, FETCH_ALL };
+    int fetchahead = FETCH_NONE;
+    static constexpr int FETCHAHEAD_MODULES = 4096;
+    static constexpr int FETCHAHEAD_COROUTINES = 256;
+    void raiseFetchAhead()
+    {
+        fetchahead = lastid > FETCHAHEAD_MODULES                       ? FETCH_ALL
+                     : hascoroutines && lastid > FETCHAHEAD_COROUTINES ? FETCH_COROUTINES
+                                                                       : FETCH_NONE;
+    }
     int lastid = 0;
     cModule* systemmodp = nullptr;
     cSimpleModule* runningmodp = nullptr;
@@ -65,6 +81,8 @@ class cSimulation : public cObject {
     [[noreturn]] void throwStackViolation(cSimpleModule* mod);
     // transferTo without its argument check, inline in the event loop.
     void switchToCoroutine(cSimpleModule* mod);
+    void fetchAhead() const;
+    void fetchCoroutinesAhead() const;
 
 public:
     // Scheduled messages, ordered by arrival time, priority and insertion order.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -292,6 +295,47 @@ TEST_F(MessageHeapTest, GlobalFormAllocatesOnFirstInsertion)
     EXPECT_EQ(fes.peekFirst()->arrivalTime(), 1);
     EXPECT_EQ(fes.length(), 200);
     EXPECT_EQ(drain(fes).size(), 200u);
+}
+
+// Times of every sign and magnitude order as numbers, -0 and +0 as equal times (priority and then
+// insertion decide), in sets small enough to fit the cache and too large for it, removed from the
+// top and from anywhere.
+TEST_F(MessageHeapTest, AnyTimesOrderAsNumbersInSmallAndLargeSets)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double specials[] = {-inf,     -1e300, -2.5, -1.0,   -1e-300, -4.9e-324, -0.0, 0.0,
+                               4.9e-324, 1e-300, 1.0,  1.0001, 2.5,     1e300,     inf};
+    using Key = std::tuple<double, int, uint64_t, cMessage*>;
+    for (int size : {40, 40000}) {
+        std::mt19937 rng(size);
+        cMessageHeap fes("fes");
+        std::set<Key> model;
+        std::vector<cMessage*> scheduled;
+        for (int i = 0; i < size; i++) {
+            double t = rng() % 4 ? std::ldexp((double)(rng() % 2000) - 1000, (int)(rng() % 40) - 20)
+                                 : specials[rng() % std::size(specials)];
+            cMessage* m = newMsg("m", t, (int)(rng() % 3) - 1);
+            fes.insert(m);
+            // -0 is the time 0: the tuple must not tell them apart either.
+            model.insert(Key(t == 0 ? 0.0 : t, m->priority(), m->insertOrder(), m));
+            scheduled.push_back(m);
+        }
+        ASSERT_TRUE(isHeap(fes)) << size;
+        // Every fifth message goes out of the middle first.
+        for (size_t i = 0; i < scheduled.size(); i += 5) {
+            cMessage* m = scheduled[i];
+            ASSERT_EQ(fes.get(m), m);
+            model.erase(Key(m->arrivalTime() == 0 ? 0.0 : m->arrivalTime(), m->priority(), m->insertOrder(), m));
+            delete m;
+        }
+        ASSERT_TRUE(isHeap(fes)) << size;
+        for (const Key& k : model) {
+            cMessage* m = fes.getFirst();
+            ASSERT_EQ(m, std::get<3>(k)) << size << " at time " << std::get<0>(k);
+            delete m;
+        }
+        EXPECT_TRUE(fes.empty());
+    }
 }
 
 // Random inserts, removals of the first and of arbitrary messages, checked step by step against
