@@ -86,11 +86,19 @@ run_tests {
     check "vector before any value" "(no write since opening window)" [$vw.bot.info cget -text]
     check "statistic before any value" 0 [$sw.main.count.e cget -text]
 
-    # A normal run: the windows follow while it runs. Messages are not animated on the network
-    # window, so that the run reaches the sink within the first moments.
+    # A normal run: the windows follow while it runs. What they show is sampled as long as the
+    # run goes on; the last sample taken while running is checked, whatever the machine's speed.
+    # Messages are not animated on the network window, which would only make the run longer.
     zrx_setsimoption animation_enabled 0
     set ::during {}
-    after 300 {lappend ::during [$sw.main.count.e cget -text] [$vw.bot.info cget -text]}
+    proc sample_while_running {sw vw} {
+        if {[zrx_getsimulationstate] ne "SIM_RUNNING"} {
+            return
+        }
+        set ::during [list [$sw.main.count.e cget -text] [$vw.bot.info cget -text]]
+        after 50 [list sample_while_running $sw $vw]
+    }
+    after 50 [list sample_while_running $sw $vw]
     zrx_run normal 0 400
     check "state after the normal run" SIM_READY [state]
     check_true "statistic refreshed during the run" {[lindex $::during 0] > 0}
