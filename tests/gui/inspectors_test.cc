@@ -197,11 +197,7 @@ protected:
         installed.reset();
         app->setInterp(nullptr);
     }
-    std::string eval(const std::string& script, int expectedCode = TCL_OK)
-    {
-        EXPECT_EQ(Tcl_EvalEx(tcl.get(), script.c_str(), -1, TCL_EVAL_GLOBAL), expectedCode) << script;
-        return Tcl_GetStringResult(tcl.get());
-    }
+    std::string eval(const std::string& script, int expectedCode = TCL_OK) { return tcl.eval(script, expectedCode); }
     std::string ref(cObject* obj) { return ptrToStr(obj); }
     // What the stand-in widget of an inspector window holds.
     std::string text(const std::string& win, const char* path) { return eval("set ::W(" + win + path + ",text)"); }

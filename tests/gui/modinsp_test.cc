@@ -26,6 +26,18 @@
 
 namespace {
 
+// a1.out -> A.out -> B.in -> b1.in: a chain of three connections across two compound modules.
+void connectChain(cModule* a1, cModule* A, cModule* B, cModule* b1)
+{
+    a1->addGate("out", 'O');
+    A->addGate("out", 'O');
+    B->addGate("in", 'I');
+    b1->addGate("in", 'I');
+    a1->gate("out")->connectTo(A->gate("out"));
+    A->gate("out")->connectTo(B->gate("in"));
+    B->gate("in")->connectTo(b1->gate("in"));
+}
+
 class Compound : public cCompoundModule {
 public:
     using cModule::setIndex;
@@ -109,11 +121,7 @@ protected:
         installed.reset();
         app->setInterp(nullptr);
     }
-    std::string eval(const std::string& script, int expectedCode = TCL_OK)
-    {
-        EXPECT_EQ(Tcl_EvalEx(tcl.get(), script.c_str(), -1, TCL_EVAL_GLOBAL), expectedCode) << script;
-        return Tcl_GetStringResult(tcl.get());
-    }
+    std::string eval(const std::string& script, int expectedCode = TCL_OK) { return tcl.eval(script, expectedCode); }
     TGraphicalModWindow* open(cModule* mod)
     {
         auto* w = dynamic_cast<TGraphicalModWindow*>(app->inspect(mod, INSP_GRAPHICAL, "", nullptr));
@@ -382,13 +390,7 @@ TEST_F(ModWindowTest, GateWindowWalksThePathWithLevelsAndChannelTexts)
     Compound* B = addModule<Compound>(net, "B");
     Simple* a1 = simple(A, "a1");
     Simple* b1 = simple(B, "b1");
-    a1->addGate("out", 'O');
-    A->addGate("out", 'O');
-    B->addGate("in", 'I');
-    b1->addGate("in", 'I');
-    a1->gate("out")->connectTo(A->gate("out"));
-    A->gate("out")->connectTo(B->gate("in"));
-    B->gate("in")->connectTo(b1->gate("in"));
+    connectChain(a1, A, B, b1);
     cPar* rate = new cPar("datarate");
     rate->setDoubleValue(1000);
     cPar* delay = new cPar("delay");
@@ -479,13 +481,7 @@ TEST_F(AnimationTest, ChainOfThreeConnections)
     Compound* B = addModule<Compound>(net, "B");
     Simple* a1 = simple(A, "a1");
     Simple* b1 = simple(B, "b1");
-    a1->addGate("out", 'O');
-    A->addGate("out", 'O');
-    B->addGate("in", 'I');
-    b1->addGate("in", 'I');
-    a1->gate("out")->connectTo(A->gate("out"));
-    A->gate("out")->connectTo(B->gate("in"));
-    B->gate("in")->connectTo(b1->gate("in"));
+    connectChain(a1, A, B, b1);
     a1->onInit = [](ScriptedModule& m) { m.scheduleAt(1, new cMessage("go")); };
     a1->onMessage = [](ScriptedModule& m, cMessage* msg) { m.send(msg, "out"); };
     b1->onMessage = [](ScriptedModule&, cMessage* msg) { delete msg; };

@@ -56,11 +56,7 @@ protected:
         installed.reset();
         app->setInterp(nullptr);
     }
-    std::string eval(const std::string& script, int expectedCode = TCL_OK)
-    {
-        EXPECT_EQ(Tcl_EvalEx(tcl.get(), script.c_str(), -1, TCL_EVAL_GLOBAL), expectedCode) << script;
-        return Tcl_GetStringResult(tcl.get());
-    }
+    std::string eval(const std::string& script, int expectedCode = TCL_OK) { return tcl.eval(script, expectedCode); }
     void setCanvasSize(int w, int h)
     {
         eval("proc winfo {what w} {return [dict get {width " + std::to_string(w) + " height " + std::to_string(h) +

@@ -3,6 +3,7 @@
 #ifndef ZRX_TESTS_GUI_TCLINTERP_H
 #define ZRX_TESTS_GUI_TCLINTERP_H
 
+#include <gtest/gtest.h>
 #include <tcl.h>
 
 #include <string>
@@ -25,6 +26,13 @@ public:
     ~TestInterp() { Tcl_DeleteInterp(in); }
 
     Tcl_Interp* get() const { return in; }
+
+    // Evaluates a script at global level, expecting the given result code; returns the result.
+    std::string eval(const std::string& script, int expectedCode = TCL_OK)
+    {
+        EXPECT_EQ(Tcl_EvalEx(in, script.c_str(), -1, TCL_EVAL_GLOBAL), expectedCode) << script;
+        return Tcl_GetStringResult(in);
+    }
 
     // Every call of the command name appends its words (the name included) to calls.
     void record(const std::string& name, Calls* calls)

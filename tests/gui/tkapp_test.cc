@@ -47,11 +47,7 @@ protected:
         if (app)
             app->setInterp(nullptr);
     }
-    std::string eval(const std::string& script, int expectedCode = TCL_OK)
-    {
-        EXPECT_EQ(Tcl_EvalEx(tcl.get(), script.c_str(), -1, TCL_EVAL_GLOBAL), expectedCode) << script;
-        return Tcl_GetStringResult(tcl.get());
-    }
+    std::string eval(const std::string& script, int expectedCode = TCL_OK) { return tcl.eval(script, expectedCode); }
 };
 
 TEST_F(TkAppTest, ObjectReferencesResolveOnlyForLiveObjectsHandedOut)
