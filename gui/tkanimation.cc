@@ -99,7 +99,10 @@ void TZorvaTkApp::updateGraphicalInspectorsBeforeAnimation()
 
 void TZorvaTkApp::traceMessage(const char* prefix, cMessage* msg)
 {
-    if (!interp)
+    // Without the message window the trace would show nowhere: it is not built at all, which
+    // keeps fast runs free of it.
+    Tcl_CmdInfo window;
+    if (!interp || !Tcl_GetCommandInfo(interp, ".messagewindow.main.text", &window))
         return;
     // Names and info are made list elements, so that whatever a model puts into them is data;
     // two blanks keep the name apart from the info that follows it on the line.
