@@ -100,7 +100,6 @@ protected:
     bool runExpressLoop();
     template <typename Events> void executeGuarded(Events events);
     bool isOpen(TInspector* insp) const;
-    void closeInspectors();
     void insertWindowText(TInspector* window, const char* text, int length, const char* tag);
     // The open "As Graphics" window of a module, or of the module that holds a connection.
     TGraphicalModWindow* graphicalWindowOf(cModule* module);
@@ -175,6 +174,8 @@ public:
     // The inspector whose window has this name, or null (also for a stale or forged name).
     TInspector* findInspectorByWindow(const char* windowName);
     void deleteInspector(TInspector* insp);
+    // Deletes every inspector (their windows go too).
+    void closeInspectors();
     // Refreshes every inspector (removing those marked for deletion) and the script's views.
     void updateInspectors();
     const std::list<TInspector*>& getInspectors() const { return inspectors; }

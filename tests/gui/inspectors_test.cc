@@ -192,8 +192,7 @@ protected:
     void TearDown() override
     {
         // The inspectors go while the objects and the interpreter still exist.
-        while (!app->getInspectors().empty())
-            app->deleteInspector(app->getInspectors().front());
+        app->closeInspectors();
         installed.reset();
         app->setInterp(nullptr);
     }
@@ -504,8 +503,7 @@ TEST_F(InspectorTest, FactoryChoice)
     EXPECT_EQ(inspect(&msg, "{As Object}"), "." + ref(&msg) + "-1");
     EXPECT_EQ(eval("zrx_inspect " + ref(&msg) + " {No such}", TCL_ERROR), "unrecognized inspector type");
     EXPECT_EQ(eval("zrx_inspect " + ref(&msg) + " 7", TCL_ERROR), "unrecognized inspector type");
-    while (!app->getInspectors().empty())
-        app->deleteInspector(app->getInspectors().front());
+    app->closeInspectors();
     delete simple;
 }
 
@@ -646,8 +644,7 @@ TEST_F(InspectorTest, FilteredSearchByCategoryPatternAndOrder)
     EXPECT_EQ(eval("zrx_inspectbyname top.sub.queue cArray 1"), "");
     EXPECT_EQ(app->getInspectors().size(), 1u);
     EXPECT_EQ(eval("zrx_inspectbyname top.sub.queue cQueue Nonsense", TCL_ERROR), "unrecognized inspector type");
-    while (!app->getInspectors().empty())
-        app->deleteInspector(app->getInspectors().front());
+    app->closeInspectors();
     delete watch;
     delete other;
     delete fsm;
@@ -892,8 +889,7 @@ TEST_F(InspectorTest, MessageInspectorFieldsAndStructPanel)
     eval("zrx_updateinspector " + pw);
     EXPECT_EQ(text(pw, ".nb.controlinfo.txt"), "<none>");
 
-    while (!app->getInspectors().empty())
-        app->deleteInspector(app->getInspectors().front());
+    app->closeInspectors();
     delete msg;
     delete enums.instance()->remove(colors);
     (void)top;

@@ -116,8 +116,7 @@ protected:
     void TearDown() override
     {
         // windows go before the network they show
-        while (!app->getInspectors().empty())
-            app->deleteInspector(app->getInspectors().front());
+        app->closeInspectors();
         installed.reset();
         app->setInterp(nullptr);
     }

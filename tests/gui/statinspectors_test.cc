@@ -49,9 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        std::list<TInspector*> open = app->getInspectors();
-        for (TInspector* insp : open)
-            app->deleteInspector(insp);
+        app->closeInspectors();
         simulation.setSimTime(0);
         installed.reset();
         app->setInterp(nullptr);
