@@ -328,16 +328,6 @@ int categoriesArg(const char* text)
     return mask;
 }
 
-int compareNames(const void* a, const void* b)
-{
-    return zrx_strcmp((*(cObject* const*)a)->fullName(), (*(cObject* const*)b)->fullName());
-}
-
-int compareClasses(const void* a, const void* b)
-{
-    return zrx_strcmp((*(cObject* const*)a)->className(), (*(cObject* const*)b)->className());
-}
-
 int getSubObjectsFilt_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     ARGCOUNT(argc == 7);
@@ -362,10 +352,14 @@ int getSubObjectsFilt_cmd(ClientData, Tcl_Interp* interp, int argc, const char**
         visitor.setFilterPars(category, argv[3], argv[4]);
         visitor.process(obj);
         std::vector<cObject*> found = visitor.getObjects();
+        // std::sort rather than qsort: a search that finds nothing leaves an empty vector whose
+        // data() may be null, which qsort must never be given.
         if (order == NAME)
-            qsort(found.data(), found.size(), sizeof(cObject*), compareNames);
+            std::sort(found.begin(), found.end(),
+                      [](cObject* x, cObject* y) { return zrx_strcmp(x->fullName(), y->fullName()) < 0; });
         else if (order == CLASS)
-            qsort(found.data(), found.size(), sizeof(cObject*), compareClasses);
+            std::sort(found.begin(), found.end(),
+                      [](cObject* x, cObject* y) { return zrx_strcmp(x->className(), y->className()) < 0; });
         else if (order == FULLNAME) {
             // Each full path is built once and kept whole, however long it is.
             std::vector<std::pair<std::string, cObject*>> keyed;

@@ -630,6 +630,8 @@ TEST_F(InspectorTest, FilteredSearchByCategoryPatternAndOrder)
     EXPECT_EQ(found("m", "", "", "Full name"), (Set{top, sub}));
     EXPECT_EQ(found("qg", "", "", "Name"), (Set{msg, queue}));
     EXPECT_EQ(found("qg", "", "", "Class"), (Set{msg, queue}));
+    for (const char* order : {"", "Name", "Full name", "Class"}) // a search that finds nothing, in every order
+        EXPECT_EQ(found("a", "NoSuchClass", "", order), Set{}) << order;
     EXPECT_EQ(eval("zrx_getsubobjectsfilt " + ref(top) + " a {} {} 1 {}"), ref(top) + " ");
     EXPECT_EQ(eval("zrx_getsubobjectsfilt " + ref(top) + " a {} {} 0 {}", TCL_ERROR),
               "maxcount must be a nonzero integer");
