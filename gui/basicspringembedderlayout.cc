@@ -1,6 +1,7 @@
 #include "gui/basicspringembedderlayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -25,6 +26,14 @@ const char* colorOf(int component)
 double clampTo(double v, double lo, double hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
+}
+
+// A coordinate truncated towards zero, as an int can hold it.
+int truncToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return (int)clampTo(v, INT_MIN, INT_MAX);
 }
 
 std::string num(double v)
@@ -125,8 +134,8 @@ bool BasicSpringEmbedderLayout::addEdge(const void* key1, const void* key2, int 
         return false;
     const Node& na = nodes[a->second];
     const Node& nb = nodes[b->second];
-    int len = length > 0 ? length : defaultEdgeLength;
-    len += 2 * std::min(na.sx, na.sy) + 2 * std::min(nb.sx, nb.sy);
+    int64_t len = length > 0 ? length : defaultEdgeLength;
+    len += 2 * (int64_t)std::min(na.sx, na.sy) + 2 * (int64_t)std::min(nb.sx, nb.sy);
     edges.push_back(Edge{a->second, b->second, len});
     return true;
 }
@@ -139,8 +148,8 @@ bool BasicSpringEmbedderLayout::getNodePosition(const void* key, int& x, int& y)
         return false;
     }
     const Node& n = nodes[found->second];
-    x = (int)n.x;
-    y = (int)n.y;
+    x = truncToInt(n.x);
+    y = truncToInt(n.y);
     return true;
 }
 
@@ -175,8 +184,8 @@ void BasicSpringEmbedderLayout::execute()
     if (areaMode == AREA_CONFINE) {
         minx = border;
         miny = border;
-        maxx = width + 2 * border;
-        maxy = height + 2 * border;
+        maxx = width + 2 * (int64_t)border;
+        maxy = height + 2 * (int64_t)border;
     }
     else {
         minx = miny = -unbounded;

@@ -6,6 +6,7 @@
 #ifndef ZRX_GUI_BASICSPRINGEMBEDDERLAYOUT_H
 #define ZRX_GUI_BASICSPRINGEMBEDDERLAYOUT_H
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,7 +35,7 @@ protected:
 
     struct Edge {
         int src, target; // indices into nodes
-        int len;
+        int64_t len;     // the given length plus the box sizes at both ends: more than an int holds
     };
 
     std::vector<Anchor> anchors;
@@ -47,8 +48,9 @@ protected:
     bool haveAnchoredNode = false;
     bool allNodesAreFixed = true;
 
-    // Bounds of the node centres while relaxing, set by execute().
-    int minx = 0, miny = 0, maxx = 0, maxy = 0;
+    // Bounds of the node centres while relaxing, set by execute(); wide, as the confining area
+    // adds twice its border to its size.
+    int64_t minx = 0, miny = 0, maxx = 0, maxy = 0;
 
     int maxIterations = 500;
     double repulsion = 50.0;

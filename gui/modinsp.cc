@@ -2,7 +2,10 @@
 
 #include <tk.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +47,22 @@ const char* gateDispStrText(cGate* g)
 std::string intText(long v)
 {
     return std::to_string(v);
+}
+
+// A position or size as the canvas and the layouter get it. Display strings and parameters give
+// any long, and offsets, steps and radii multiply and add them, so the geometry is computed in
+// double and only the result is narrowed, held within the canvas limit.
+int canvasCoord(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return (int)std::max<double>(-maxCanvasCoord, std::min<double>(maxCanvasCoord, v));
+}
+
+// A count or seed for the layouter: held within the range of its int.
+int clampToInt(long v)
+{
+    return (int)std::max<long>(INT_MIN, std::min<long>(INT_MAX, v));
 }
 
 // Whether the module lies inside (below) the given ancestor.
@@ -99,19 +118,22 @@ long resolveNumericDispStrArg(const char* text, cModule* mod, long defaultValue)
         return defaultValue;
     if (text[0] == '$')
         return resolveDispStrParam(mod, text + 1, true).longValue();
-    return atol(text);
+    return strtol(text, nullptr, 10); // unlike atol, defined for text beyond the range of long
 }
 
 SubmoduleCoords getSubmoduleCoords(cModule* submod, Tcl_Interp* interp)
 {
     static const cDisplayString emptyDispStr;
     const cDisplayString& ds = submod->hasDisplayString() ? submod->displayString() : emptyDispStr;
+    auto arg = [&](const char* tag, int i, long def) {
+        return resolveNumericDispStrArg(ds.getTagArg(tag, i), submod, def);
+    };
     SubmoduleCoords c;
 
-    int bw = 0, bh = 0;
+    long bw = 0, bh = 0;
     if (ds.existsTag("b") || !ds.existsTag("i")) {
-        bw = (int)resolveNumericDispStrArg(ds.getTagArg("b", 0), submod, 40);
-        bh = (int)resolveNumericDispStrArg(ds.getTagArg("b", 1), submod, 24);
+        bw = arg("b", 0, 40);
+        bh = arg("b", 1, 24);
     }
     int iw = 0, ih = 0;
     if (ds.existsTag("i")) {
@@ -120,16 +142,17 @@ SubmoduleCoords getSubmoduleCoords(cModule* submod, Tcl_Interp* interp)
             ih = 32;
         }
     }
-    c.sx = iw > bw ? iw : bw;
-    c.sy = ih > bh ? ih : bh;
+    c.sx = canvasCoord(std::max<double>(iw, bw));
+    c.sy = canvasCoord(std::max<double>(ih, bh));
 
-    c.x = (int)resolveNumericDispStrArg(ds.getTagArg("p", 0), submod, -1);
-    c.y = (int)resolveNumericDispStrArg(ds.getTagArg("p", 1), submod, -1);
-    c.explicitPos = c.x != -1 && c.y != -1;
-    if (c.x == -1)
-        c.x = 0;
-    if (c.y == -1)
-        c.y = 0;
+    // -1 means "not given" only as the number written, never as what a larger one wraps to.
+    long px = arg("p", 0, -1);
+    long py = arg("p", 1, -1);
+    c.explicitPos = px != -1 && py != -1;
+    double x = px == -1 ? 0 : px;
+    double y = py == -1 ? 0 : py;
+    c.x = canvasCoord(x);
+    c.y = canvasCoord(y);
 
     const char* layout = ds.getTagArg("p", 2);
     c.obeysLayout = *layout != 0;
@@ -144,36 +167,38 @@ SubmoduleCoords getSubmoduleCoords(cModule* submod, Tcl_Interp* interp)
                 return true;
         return false;
     };
-    auto arg = [&](int i, long def) { return resolveNumericDispStrArg(ds.getTagArg("p", i), submod, def); };
     if (is({"e", "x", "exact"})) {
-        c.x += (int)arg(3, 0);
-        c.y += (int)arg(4, 0);
+        x += arg("p", 3, 0);
+        y += arg("p", 4, 0);
     }
     else if (is({"r", "row"})) {
-        c.x += (int)(arg(3, c.sx) * index);
+        x += (double)arg("p", 3, c.sx) * index;
     }
     else if (is({"c", "col", "column"})) {
-        c.y += (int)(arg(3, c.sy) * index);
+        y += (double)arg("p", 3, c.sy) * index;
     }
     else if (is({"m", "matrix"})) {
-        long columns = arg(3, 5);
+        long columns = arg("p", 3, 5);
         if (columns <= 0)
             columns = 1; // no division by zero: a matrix of one column
-        c.x += (int)(arg(4, c.sx) * (index % columns));
-        c.y += (int)(arg(5, c.sy) * (index / columns));
+        x += (double)arg("p", 4, c.sx) * (index % columns);
+        y += (double)arg("p", 5, c.sy) * (index / columns);
     }
     else if (is({"i", "ri", "ring"})) {
-        long rx = arg(3, (long)n * (c.sx + c.sy) / 4);
-        long ry = arg(4, rx);
+        long rx = arg("p", 3, (long)n * ((long)c.sx + c.sy) / 4);
+        long ry = arg("p", 4, rx);
         double theta = 2 * M_PI * index / n;
-        c.x += (int)floor(rx - rx * sin(theta));
-        c.y += (int)floor(ry - ry * cos(theta));
+        x += floor(rx - rx * sin(theta));
+        y += floor(ry - ry * cos(theta));
     }
     else if (interp) {
         std::string text = std::string("Error: invalid layout `") + layout + "' in `p' tag of display string \"" +
                            ds.getString() + "\"";
         TCL_EVAL(interp, TclCmd({"messagebox", "Error", text.c_str(), "error", "ok"}));
     }
+
+    c.x = canvasCoord(x);
+    c.y = canvasCoord(y);
     return c;
 }
 
@@ -248,8 +273,8 @@ void TGraphicalModWindow::recalculateLayout()
 
     static const cDisplayString emptyDispStr;
     const cDisplayString& bg = parent->hasBackgroundDisplayString() ? parent->backgroundDisplayString() : emptyDispStr;
-    int width = (int)resolveNumericDispStrArg(bg.getTagArg("b", 0), parent, 740);
-    int height = (int)resolveNumericDispStrArg(bg.getTagArg("b", 1), parent, 500);
+    int width = canvasCoord(resolveNumericDispStrArg(bg.getTagArg("b", 0), parent, 740));
+    int height = canvasCoord(resolveNumericDispStrArg(bg.getTagArg("b", 1), parent, 500));
     layouter.setScaleToArea(width, height, 50);
 
     layouter.setSeed(random_seed);
@@ -263,11 +288,11 @@ void TGraphicalModWindow::recalculateLayout()
     if (attraction > 0)
         layouter.setAttraction(attraction);
     if (edgeLen > 0)
-        layouter.setDefaultEdgeLength((int)edgeLen);
+        layouter.setDefaultEdgeLength(canvasCoord(edgeLen));
     if (maxIter > 0)
-        layouter.setMaxIterations((int)maxIter);
+        layouter.setMaxIterations(clampToInt(maxIter));
     if (seed > 0)
-        layouter.setSeed((int32_t)seed);
+        layouter.setSeed(clampToInt(seed));
 
     for (cSubModIterator it(parent); !it.end(); it++) {
         cModule* sub = it();
@@ -309,7 +334,7 @@ void TGraphicalModWindow::recalculateLayout()
     for (cSubModIterator it(parent); !it.end(); it++) {
         int x, y;
         layouter.getNodePosition(it(), x, y);
-        submodPosMap[it()] = Point{x, y};
+        submodPosMap[it()] = Point{canvasCoord(x), canvasCoord(y)};
     }
 }
 

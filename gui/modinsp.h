@@ -24,6 +24,10 @@ cPar& resolveDispStrParam(cModule* mod, const char* parname, bool searchParent);
 // for "$name" (the parent is searched too), else the number the text begins with.
 long resolveNumericDispStrArg(const char* text, cModule* mod, long defaultValue);
 
+// Positions and sizes handed to the script and to the layouter lie within +-maxCanvasCoord: far
+// outside any canvas, and small enough that sums of a few of them never overflow an int.
+constexpr int maxCanvasCoord = 1000000;
+
 // The geometry of a submodule as its display string gives it.
 struct SubmoduleCoords {
     bool explicitPos = false; // both coordinates given

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -255,10 +257,23 @@ TEST(BasicSpringEmbedderLayout, EdgeTargetLengths)
     EXPECT_FALSE(l.addEdge(key(9), key(0), 0));
     l.addEdgeToBorder(key(0), 10);
 
-    std::vector<int> lengths;
+    std::vector<int64_t> lengths;
     for (const auto& e : l.edgeList())
         lengths.push_back(e.len);
-    EXPECT_EQ(lengths, (std::vector<int>{40 + 24 + 30, 40 + 24 + 30, 30 + 24 + 30, 10 + 24 + 30}));
+    EXPECT_EQ(lengths, (std::vector<int64_t>{40 + 24 + 30, 40 + 24 + 30, 30 + 24 + 30, 10 + 24 + 30}));
+
+    // The largest lengths and sizes an int holds add up beyond it.
+    Probe big;
+    big.setDefaultEdgeLength(INT_MAX);
+    big.addMovableNode(key(0), INT_MAX, INT_MAX);
+    big.addMovableNode(key(1), 40, INT_MAX);
+    big.addEdge(key(0), key(1), 0);
+    big.addEdge(key(0), key(1), INT_MAX);
+    lengths.clear();
+    for (const auto& e : big.edgeList())
+        lengths.push_back(e.len);
+    const int64_t ends = 2 * int64_t(INT_MAX / 2) + 2 * 20;
+    EXPECT_EQ(lengths, (std::vector<int64_t>{INT_MAX + ends, INT_MAX + ends}));
 
     int x = 5, y = 5;
     EXPECT_FALSE(l.getNodePosition(key(9), x, y));
@@ -315,6 +330,60 @@ TEST(BasicSpringEmbedderLayout, ConfinedNodesStayInTheArea)
         EXPECT_LE(l.node(i).x, 120 + 20);
         EXPECT_GE(l.node(i).y, 10);
         EXPECT_LE(l.node(i).y, 80 + 20);
+    }
+}
+
+// Inputs at the limits of an int: every node must come back at a position inside the bounds.
+struct ExtremeCase {
+    const char* name;
+    void (*build)(Probe& l);
+    int lo, hi; // bounds of every coordinate read back
+};
+
+TEST(BasicSpringEmbedderLayout, InputsAtTheLimitsOfAnIntGivePositionsInBounds)
+{
+    const int far = 100000000; // the movement box without an area
+    const ExtremeCase cases[] = {
+        {"confined to an area at the int limit",
+         [](Probe& l) {
+             l.setConfineToArea(INT_MAX, INT_MAX, INT_MAX);
+             l.addMovableNode(key(0), 40, 24);
+             l.addMovableNode(key(1), 40, 24);
+             l.addEdge(key(0), key(1), 0);
+         },
+         INT_MAX, INT_MAX},
+        {"anchored at an offset of INT_MAX",
+         [](Probe& l) {
+             l.addAnchoredNode(key(0), "a", INT_MAX, INT_MAX, 40, 24);
+             l.addAnchoredNode(key(1), "a", INT_MAX, INT_MAX, 40, 24);
+         },
+         INT_MAX, INT_MAX},
+        {"default edge length INT_MAX",
+         [](Probe& l) {
+             l.setDefaultEdgeLength(INT_MAX);
+             l.addMovableNode(key(0), 40, 24);
+             l.addMovableNode(key(1), 40, 24);
+             l.addEdge(key(0), key(1), 0);
+         },
+         -far, far},
+        {"boxes of INT_MAX scaled into an area",
+         [](Probe& l) {
+             l.setScaleToArea(740, 500, 50);
+             l.addMovableNode(key(0), INT_MAX, INT_MAX);
+             l.addMovableNode(key(1), INT_MAX, INT_MAX);
+             l.addEdge(key(0), key(1), INT_MAX);
+         },
+         50, 500 - 50},
+    };
+    for (const ExtremeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe l;
+        c.build(l);
+        l.execute();
+        for (const Pos& p : positions(l, 2)) {
+            EXPECT_TRUE(c.lo <= p.x && p.x <= c.hi) << p;
+            EXPECT_TRUE(c.lo <= p.y && p.y <= c.hi) << p;
+        }
     }
 }
 

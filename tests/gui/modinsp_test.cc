@@ -194,6 +194,109 @@ TEST_F(ModWindowTest, SubmoduleGeometryFromDisplayStrings)
     EXPECT_TRUE(callsOf("messagebox").empty());
 }
 
+// Numbers beyond the int range, from the text or from a "$" parameter ($big, 2147483647, the
+// largest that a parameter holds), and their sums and products: the submodule is placed at the
+// limit of the canvas on that side, and that is where the window draws it.
+struct FarGeometryCase {
+    const char* what;
+    const char* dispstr;
+    int index, size;
+    int x, y, sx, sy;
+};
+
+TEST_F(ModWindowTest, NumbersBeyondTheIntRangeStopAtTheCanvasLimit)
+{
+    const int far = maxCanvasCoord;
+    const FarGeometryCase cases[] = {
+        {"position and ring radius far below", "p=40,-99999999999,ri,-99999999999", -1, -1, -far, -far, 40, 24},
+        {"ring radius of $big", "p=40,40,ring,$big", 0, 4, far, 40, 40, 24},
+        {"position that wraps to -1 as an int", "p=4294967295,10", -1, -1, far, 10, 40, 24},
+        {"exact offsets past the int range", "p=2147483647,2147483647,x,1,1", -1, -1, far, far, 40, 24},
+        {"row step of the largest long", "p=0,0,r,9223372036854775807", 2, 3, far, 0, 40, 24},
+        {"matrix step of 2^62", "p=0,0,m,1,10,4611686018427387904", 3, 4, 0, far, 40, 24},
+        {"box beyond the int range", "b=2147483648,-2147483649;p=5,5", -1, -1, 5, 5, far, 0},
+        {"column at a height of $big", "b=40,$big;p=0,0,c", 2, 3, 0, far, 40, far},
+        {"ring of default radius around $big boxes", "b=$big,$big;p=0,0,ring", 0, 4, far, 0, far, far},
+    };
+    net->addPar("big")->setLongValue(2147483647);
+    std::vector<std::pair<const FarGeometryCase*, Simple*>> placed;
+    for (const FarGeometryCase& c : cases) {
+        std::string name = std::string("m") + std::to_string(&c - cases);
+        Simple* m = simple(net, name.c_str(), c.dispstr, c.index, c.size);
+        placed.emplace_back(&c, m);
+        SubmoduleCoords g = getSubmoduleCoords(m, tcl.get());
+        EXPECT_TRUE(g.explicitPos) << c.what;
+        EXPECT_EQ(g.x, c.x) << c.what;
+        EXPECT_EQ(g.y, c.y) << c.what;
+        EXPECT_EQ(g.sx, c.sx) << c.what;
+        EXPECT_EQ(g.sy, c.sy) << c.what;
+    }
+
+    TGraphicalModWindow* w = open(net);
+    calls.clear();
+    eval(std::string("zrx_inspectorcommand ") + w->windowName() + " relayout");
+    for (const auto& [c, m] : placed) {
+        std::vector<std::string> drawn = callsOf("draw_submod " + std::string(w->canvasName()) + " " + ref(m) + " ");
+        ASSERT_EQ(drawn.size(), 1u) << c->what;
+        EXPECT_EQ(drawn[0].substr(0, drawn[0].find(" " + std::string(m->fullName()) + " ")),
+                  "draw_submod " + std::string(w->canvasName()) + " " + ref(m) + " " + std::to_string(c->x) + " " +
+                      std::to_string(c->y))
+            << c->what;
+    }
+    EXPECT_TRUE(callsOf("messagebox").empty());
+}
+
+// What the layouter is given from the background display string and the submodules' sizes:
+// the layout still ends inside the drawing area, whatever the numbers.
+struct FarLayoutCase {
+    const char* what;
+    const char* background;
+    const char* dispstr; // of each of the three connected submodules
+    int width, height;   // of the area the layout must end in
+};
+
+TEST_F(ModWindowTest, LayoutInputsBeyondTheIntRangeGiveALayoutInsideTheArea)
+{
+    const FarLayoutCase cases[] = {
+        {"edge length of 2147483647", "l=e,e,2147483647", nullptr, 740, 500},
+        {"background width of 2147483648", "b=2147483648", nullptr, maxCanvasCoord, 500},
+        {"background height that wraps to -1 as an int", "b=400,4294967295", nullptr, 400, maxCanvasCoord},
+        {"boxes of $big", "", "b=$big,$big", 740, 500},
+        {"every layouter number far off",
+         "b=4611686018427387904,4611686018427387904;l=$big,$big,9000000000000000000,50,9000000000000000000",
+         "b=4611686018427387904,4611686018427387904", maxCanvasCoord, maxCanvasCoord},
+    };
+    for (const FarLayoutCase& c : cases) {
+        std::string name = std::string("c") + std::to_string(&c - cases);
+        Compound* top = addModule<Compound>(net, name.c_str());
+        top->addPar("big")->setLongValue(2147483647);
+        top->setBackgroundDisplayString(c.background);
+        Simple* a = simple(top, "a", c.dispstr);
+        Simple* b = simple(top, "b", c.dispstr);
+        Simple* d = simple(top, "d", c.dispstr);
+        a->addGate("out", 'O');
+        b->addGate("in", 'I');
+        b->addGate("out", 'O');
+        d->addGate("in", 'I');
+        a->gate("out")->connectTo(b->gate("in"));
+        b->gate("out")->connectTo(d->gate("in"));
+
+        TGraphicalModWindow* w = open(top);
+        calls.clear();
+        eval(std::string("zrx_inspectorcommand ") + w->windowName() + " relayout");
+        int drawn = 0;
+        for (const auto& call : calls) {
+            if (call[0] != "draw_submod")
+                continue;
+            drawn++;
+            int x = std::stoi(call[3]), y = std::stoi(call[4]);
+            EXPECT_TRUE(0 <= x && x <= c.width && 0 <= y && y <= c.height)
+                << c.what << ": " << call[5] << " at " << x << "," << y;
+        }
+        EXPECT_EQ(drawn, 3) << c.what;
+    }
+}
+
 TEST_F(ModWindowTest, UnknownLayoutWordIsReportedAndTheExplicitPositionStays)
 {
     Simple* m = simple(net, "m", "p=1,2,zigzag");
