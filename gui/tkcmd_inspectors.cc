@@ -96,6 +96,7 @@ int inspectByName_cmd(ClientData, Tcl_Interp* interp, int argc, const char** arg
     return guarded(interp, [&] {
         cInspectByNameVisitor visitor(argv[1], argv[2], type, argc == 5 ? argv[4] : "");
         visitor.process(&simulation);
+        visitor.openInspectors();
         return ok(interp, "");
     });
 }
