@@ -503,9 +503,36 @@ TEST_F(InspectorTest, FactoryChoice)
     EXPECT_EQ(eval("zrx_supported_insp_types " + ref(&msg)), "{As Object}");
     EXPECT_EQ(inspect(&msg, "{As Object}"), "." + ref(&msg) + "-1");
     EXPECT_EQ(eval("zrx_inspect " + ref(&msg) + " {No such}", TCL_ERROR), "unrecognized inspector type");
-    EXPECT_EQ(eval("zrx_inspect " + ref(&msg) + " 7", TCL_ERROR), "unrecognized inspector type");
     app->closeInspectors();
     delete simple;
+}
+
+// Inspector type arguments: a code goes to the factories, which tell the user when none serves
+// it; a name must be in the type table.
+TEST_F(InspectorTest, TypeCodesReachTheFactoriesAndOnlyUnknownNamesAreRefused)
+{
+    cModule* top = addModule<cCompoundModule>(nullptr, "top");
+    const std::string none = "Class `cCompoundModule' has no associated inspectors.";
+    struct Case {
+        std::string call;
+        int code;
+        std::string result;
+        std::string message; // the message box shown, if any
+    } cases[] = {
+        {"zrx_inspect " + ref(top) + " 7", TCL_OK, "", none},
+        {"zrx_inspect " + ref(top) + " 42abc", TCL_OK, "", none},
+        {"zrx_inspect " + ref(top) + " 1", TCL_OK, "." + ref(top) + "-1", ""},
+        {"zrx_inspect " + ref(top) + " {Module fun}", TCL_ERROR, "unrecognized inspector type", ""},
+        {"zrx_inspect " + ref(top) + " -1", TCL_ERROR, "unrecognized inspector type", ""},
+        {"zrx_inspectbyname top cCompoundModule 7", TCL_OK, "", none},
+        {"zrx_inspectbyname top cCompoundModule {Module fun}", TCL_ERROR, "unrecognized inspector type", ""},
+    };
+    for (const Case& c : cases) {
+        eval("set ::messages {}");
+        EXPECT_EQ(eval(c.call, c.code), c.result) << c.call;
+        EXPECT_EQ(eval("lindex $::messages end"), c.message) << c.call;
+    }
+    EXPECT_EQ(app->getInspectors().size(), 1u);
 }
 
 // The list as the start-up registrations leave it: every factory at its place, with its type and
