@@ -116,7 +116,7 @@ TContainerInspector::TContainerInspector(cObject* obj, int typ, const char* geom
 void TContainerInspector::createWindow()
 {
     TInspector::createWindow();
-    createWindowWithProc("create_containerinspector", {"(default) object container graphical"});
+    createWindowWithProc("create_containerinspector", {"(default)", "object", "container", "graphical"});
 }
 
 void TContainerInspector::update()

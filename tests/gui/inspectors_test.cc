@@ -966,7 +966,8 @@ TEST_F(InspectorTest, ModuleContainerWatchAndObjectInspectors)
     // A container: direct children, or with "d..." as creation data everything below, with paths.
     std::string qw = inspect(q);
     ASSERT_EQ(created.back()[0], "create_containerinspector");
-    EXPECT_EQ(created.back()[3], "(default) object container graphical");
+    EXPECT_EQ(std::vector<std::string>(created.back().begin() + 3, created.back().end()),
+              (std::vector<std::string>{"(default)", "object", "container", "graphical"}));
     EXPECT_EQ(list(qw + ".main.list"), std::vector<std::string>{"j1"});
     EXPECT_EQ(option(qw, ".label"), "1 objects");
     app->deleteInspector(app->findInspectorByWindow(qw.c_str()));
