@@ -361,6 +361,47 @@ TEST_F(InspectorTest, EveryCommandIsRegisteredAndChecksItsArgumentCount)
         EXPECT_EQ(eval(c.call, TCL_ERROR), c.error) << c.call;
 }
 
+// What the commands without an object of their own return, and the id of a gate.
+TEST_F(InspectorTest, RegistryTypeAndPlainCommandResults)
+{
+    cModule* top = addModule<cCompoundModule>(nullptr, "top");
+    cGate* gate = top->addGate("g", 'O');
+    cMessage msg("m");
+    struct Case {
+        std::string call;
+        int code;
+        std::string result;
+    } cases[] = {
+        {"zrx_inspectortype all", TCL_OK, "{(default)} {As Object} {As Graphics} {Module output} "},
+        {"zrx_inspectortype 0", TCL_OK, "(default)"},
+        {"zrx_inspectortype 3", TCL_OK, "Module output"},
+        {"zrx_inspectortype 4", TCL_ERROR, "unrecognized inspector type"},
+        {"zrx_inspectortype {As Graphics}", TCL_OK, "2"},
+        {"zrx_inspectortype {as graphics}", TCL_ERROR, "unrecognized inspector type"},
+        {"zrx_inspectortype All", TCL_ERROR, "unrecognized inspector type"},
+        {"zrx_object_nullpointer", TCL_OK, "ptr0"},
+        {"zrx_getobjectfullname [zrx_object_moduletypes]", TCL_OK, "module-types"},
+        {"zrx_getobjectfullname [zrx_object_channeltypes]", TCL_OK, "channel-types"},
+        {"zrx_getobjectfullname [zrx_object_functions]", TCL_OK, "functions"},
+        {"zrx_getobjectfullname [zrx_object_classes]", TCL_OK, "classes"},
+        {"zrx_object_moduletypes", TCL_OK, ref(modtypes.instance())},
+        {"zrx_object_channeltypes", TCL_OK, ref(channeltypes.instance())},
+        {"zrx_object_functions", TCL_OK, ref(functions.instance())},
+        {"zrx_object_classes", TCL_OK, ref(classes.instance())},
+        {"zrx_start_all", TCL_OK, ""},
+        {"zrx_getobjectid " + ref(gate), TCL_OK, ""},
+        {"zrx_getobjectid " + ref(&msg), TCL_OK, ""},
+        {"zrx_getobjectid " + ref(top), TCL_OK, std::to_string(top->id())},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(c.call, c.code), c.result) << c.call;
+    EXPECT_EQ(eval("set ::messages"), "{Not implemented}");
+
+    // A library that cannot be loaded: the loader's text follows the file name actually tried.
+    std::string failed = eval("zrx_loadlib ./no/such/library", TCL_ERROR);
+    EXPECT_EQ(failed.rfind("Cannot load library './no/such/library.so': ", 0), 0u) << failed;
+}
+
 TEST_F(InspectorTest, StaleAndForgedReferencesNeverReachAnObject)
 {
     cQueue* q = new cQueue("q");
