@@ -3,6 +3,7 @@
 #include "environment/cpatternmatcher.h"
 #include "gui/tinspector.h"
 #include "gui/tkapp.h"
+#include "gui/tkutil.h"
 #include "kernel/cchannel.h"
 #include "kernel/cfsm.h"
 #include "kernel/cgate.h"
@@ -109,7 +110,14 @@ void cInspectByNameVisitor::visit(cObject* obj)
         obj->forEachChild(this);
         return;
     }
+    registerObjectReference(obj);
+    found.push_back(obj);
+}
+
+void cInspectByNameVisitor::openInspectors()
+{
     TZorvaTkApp* app = getTkApplication();
-    if (app && !app->findInspector(obj, type))
-        app->inspect(obj, type, geometry.c_str(), nullptr);
+    for (cObject* obj : found)
+        if (app && isLiveObject(obj) && !app->findInspector(obj, type))
+            app->inspect(obj, type, geometry.c_str(), nullptr);
 }

@@ -78,17 +78,22 @@ public:
     int getCount() const { return count; }
 };
 
-// Opens an inspector of the given type for the object of the given full path and class name,
-// unless one is open; only walks down modules and the event set along the searched path.
+// Finds the objects of the given full path and class name, only walking down modules and the
+// event set along the searched path; openInspectors() then opens an inspector of the given type
+// for each of them that has none. Opening waits until the walk is over: it may show a message
+// box, which lets other commands run, and they may delete objects that the walk stands on.
 class cInspectByNameVisitor : public cVisitor {
     std::string fullpath;
     std::string classname;
     int type;
     std::string geometry;
+    std::vector<cObject*> found;
 
 public:
     cInspectByNameVisitor(const char* fullPath, const char* className, int type, const char* geometry);
     void visit(cObject* obj) override;
+    // Skips the objects found that no longer exist.
+    void openInspectors();
 };
 
 #endif

@@ -191,10 +191,10 @@ SubmoduleCoords getSubmoduleCoords(cModule* submod, Tcl_Interp* interp)
         x += floor(rx - rx * sin(theta));
         y += floor(ry - ry * cos(theta));
     }
-    else if (interp) {
+    else if (TZorvaTkApp* app = interp ? getTkApplication() : nullptr) {
         std::string text = std::string("Error: invalid layout `") + layout + "' in `p' tag of display string \"" +
                            ds.getString() + "\"";
-        TCL_EVAL(interp, TclCmd({"messagebox", "Error", text.c_str(), "error", "ok"}));
+        app->messageBox("Error", text.c_str(), "error", "ok");
     }
 
     c.x = canvasCoord(x);
@@ -256,18 +256,22 @@ bool TGraphicalModWindow::submodulePosition(cModule* mod, int& x, int& y) const
     return true;
 }
 
-void TGraphicalModWindow::relayout()
+bool TGraphicalModWindow::relayout()
 {
     submodPosMap.clear();
-    recalculateLayout();
+    return recalculateLayout();
 }
 
-void TGraphicalModWindow::recalculateLayout()
+bool TGraphicalModWindow::recalculateLayout()
 {
     cModule* parent = static_cast<cModule*>(object);
     Tcl_Interp* in = interp();
     BasicSpringEmbedderLayout layouter;
     TZorvaTkApp* app = getTkApplication();
+    // A "$" argument may ask for its parameter's value and an unknown layout word opens a message
+    // box: other commands run while such a dialog is open, and may close this window or delete
+    // modules.
+    TLivenessCheck held(this, {parent});
     if (submodPosMap.empty() && app && app->opt.showLayouting && in)
         layouter.setCanvas(in, canvas.c_str());
 
@@ -277,12 +281,14 @@ void TGraphicalModWindow::recalculateLayout()
     int height = canvasCoord(resolveNumericDispStrArg(bg.getTagArg("b", 1), parent, 500));
     layouter.setScaleToArea(width, height, 50);
 
-    layouter.setSeed(random_seed);
     long repulsion = resolveNumericDispStrArg(bg.getTagArg("l", 0), parent, -1);
     long attraction = resolveNumericDispStrArg(bg.getTagArg("l", 1), parent, -1);
     long edgeLen = resolveNumericDispStrArg(bg.getTagArg("l", 2), parent, -1);
     long maxIter = resolveNumericDispStrArg(bg.getTagArg("l", 3), parent, -1);
     long seed = resolveNumericDispStrArg(bg.getTagArg("l", 4), parent, -1);
+    if (held.lost())
+        return false;
+    layouter.setSeed(random_seed);
     if (repulsion > 0)
         layouter.setRepulsion(repulsion);
     if (attraction > 0)
@@ -296,7 +302,10 @@ void TGraphicalModWindow::recalculateLayout()
 
     for (cSubModIterator it(parent); !it.end(); it++) {
         cModule* sub = it();
+        held.hold(sub);
         SubmoduleCoords c = getSubmoduleCoords(sub, in);
+        if (held.lost())
+            return false;
         auto stored = submodPosMap.find(sub);
         if (c.explicitPos)
             layouter.addFixedNode(sub, c.x, c.y, c.sx, c.sy);
@@ -336,6 +345,7 @@ void TGraphicalModWindow::recalculateLayout()
         layouter.getNodePosition(it(), x, y);
         submodPosMap[it()] = Point{canvasCoord(x), canvasCoord(y)};
     }
+    return true;
 }
 
 void TGraphicalModWindow::relayoutAndRedrawAll()
@@ -347,7 +357,8 @@ void TGraphicalModWindow::relayoutAndRedrawAll()
         gatecount += it()->gates();
     }
     Tcl_Interp* in = interp();
-    if ((submodcount > 1000 || gatecount > 4000) && in) {
+    TZorvaTkApp* app = getTkApplication();
+    if ((submodcount > 1000 || gatecount > 4000) && in && app) {
         std::string reason =
             submodcount > 1000 ? "contains more than 1000 submodules (exactly " + intText(submodcount) + ")"
                                : std::string("may contain a lot of connections (modules have a large number of gates)");
@@ -356,9 +367,10 @@ void TGraphicalModWindow::relayoutAndRedrawAll()
             ", it may take a long time to display the graphics. Do you want to proceed with drawing?";
         TclCmd ask({"tk_messageBox", "-parent", windowname.c_str(), "-type", "yesno", "-title", "Warning", "-icon",
                     "question", "-message", question.c_str()});
-        bool yes = false;
-        if (TCL_EVAL(in, ask) == TCL_OK)
-            yes = Tcl_GetStringResult(in)[0] == 'y';
+        TLivenessCheck held(this, {mod});
+        bool yes = app->runDialog(ask) == TCL_OK && Tcl_GetStringResult(in)[0] == 'y';
+        if (held.lost())
+            return;
         if (!yes) {
             not_drawn = true;
             TCL_EVAL(in, TclCmd({canvas.c_str(), "delete", "all"}));
@@ -367,7 +379,8 @@ void TGraphicalModWindow::relayoutAndRedrawAll()
     }
     not_drawn = false;
     random_seed++;
-    relayout();
+    if (!relayout())
+        return;
     redrawModules();
     redrawNextEventMarker();
     redrawMessages();
@@ -376,7 +389,8 @@ void TGraphicalModWindow::relayoutAndRedrawAll()
 
 void TGraphicalModWindow::redrawAll()
 {
-    recalculateLayout();
+    if (!recalculateLayout())
+        return;
     redrawModules();
     redrawNextEventMarker();
     redrawMessages();

@@ -68,8 +68,10 @@ public:
     virtual int getSubmodQ(Tcl_Interp* interp, int argc, const char** argv);
     virtual int getSubmodQLen(Tcl_Interp* interp, int argc, const char** argv);
 
-    virtual void relayout();
-    virtual void recalculateLayout();
+    // Both answer false when a dialog opened meanwhile closed this window or deleted modules it
+    // shows: the caller then leaves the window alone.
+    virtual bool relayout();
+    virtual bool recalculateLayout();
     virtual void relayoutAndRedrawAll();
     virtual void redrawAll();
     virtual void redrawModules();

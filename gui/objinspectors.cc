@@ -116,7 +116,7 @@ TContainerInspector::TContainerInspector(cObject* obj, int typ, const char* geom
 void TContainerInspector::createWindow()
 {
     TInspector::createWindow();
-    createWindowWithProc("create_containerinspector", {"(default) object container graphical"});
+    createWindowWithProc("create_containerinspector", {"(default)", "object", "container", "graphical"});
 }
 
 void TContainerInspector::update()
@@ -216,9 +216,8 @@ void TWatchInspector::writeBack()
     cWatchBase* watch = static_cast<cWatchBase*>(object);
     if (watch->supportsAssignment())
         watch->assign(getEntry(".main.name.e").c_str());
-    else if (interp())
-        TCL_EVAL(interp(), TclCmd({"messagebox", "Warning", "This inspector doesn't support changing the value.",
-                                   "warning", "ok"}));
+    else if (TZorvaTkApp* app = getTkApplication())
+        app->messageBox("Warning", "This inspector doesn't support changing the value.", "warning", "ok");
 }
 
 //----------------------------------------------------------------------------------------------
@@ -258,13 +257,15 @@ void TParInspector::writeBack()
         setEntry(".main.newtype.e", "");
     }
     catch (cException* e) {
-        if (interp()) {
-            Tcl_Obj* text = Tcl_NewStringObj(e->message() ? e->message() : "", -1);
-            Tcl_IncrRefCount(text);
-            TCL_EVAL(interp(), TclCmd({"messagebox", "Error", Tcl_GetString(text), "error", "ok"}));
-            Tcl_DecrRefCount(text);
-        }
+        std::string text = e->message() ? e->message() : "";
         delete e;
+        // While the box is open other commands run: they may close this window and delete the
+        // parameter.
+        TLivenessCheck held(nullptr, {par});
+        if (TZorvaTkApp* app = getTkApplication())
+            app->messageBox("Error", text.c_str(), "error", "ok");
+        if (held.lost())
+            return;
     }
     par->setPrompt(prompt.c_str());
     par->setInput(!input.empty() && input[0] == '1');

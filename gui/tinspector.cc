@@ -91,12 +91,14 @@ void TInspector::createWindow()
 
 void TInspector::createWindowWithProc(const char* proc, const std::vector<const char*>& extra)
 {
-    if (!interp())
+    Tcl_Interp* in = interp();
+    if (!in)
         return;
     TclCmd cmd({proc, windowname.c_str(), geometry.c_str()});
     for (const char* word : extra)
         cmd.add(word);
-    TCL_EVAL(interp(), cmd);
+    // The procedure may close the window (and delete this inspector) before it returns.
+    TCL_EVAL(in, cmd);
 }
 
 void TInspector::hostObjectDeleted()
@@ -251,6 +253,38 @@ void TInspector::fillModuleListbox(const char* listbox, cModule* parent)
     for (cSubModIterator it(parent); !it.end(); it++, n++)
         insertIntoInspectorListbox(interp(), list.c_str(), it(), false);
     setLabel((std::string(listbox) + ".label").c_str(), (std::to_string(n) + " modules").c_str());
+}
+
+TLivenessCheck::TLivenessCheck(const TInspector* in, std::initializer_list<cObject*> objs) : insp(in)
+{
+    TZorvaTkApp* app = getTkApplication();
+    listed = insp && app && app->isOpen(insp);
+    dialogs = app ? app->dialogsOpened() : 0;
+    for (cObject* obj : objs)
+        hold(obj);
+}
+
+TLivenessCheck& TLivenessCheck::hold(cObject* obj)
+{
+    if (obj) {
+        registerObjectReference(obj);
+        objects.push_back(obj);
+    }
+    return *this;
+}
+
+bool TLivenessCheck::lost() const
+{
+    TZorvaTkApp* app = getTkApplication();
+    // Without a dialog nothing else ran.
+    if (!app || app->dialogsOpened() == dialogs)
+        return false;
+    if (listed && !app->isOpen(insp))
+        return true;
+    for (const cObject* obj : objects)
+        if (!isLiveObject(obj))
+            return true;
+    return false;
 }
 
 TInspectorPanel::TInspectorPanel(const char* name, cObject* obj) : widgetname(name ? name : ""), object(obj) {}

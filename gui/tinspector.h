@@ -7,6 +7,7 @@
 
 #include <tcl.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,22 @@ public:
     virtual void update() = 0;
     virtual void writeBack() = 0;
     virtual int inspectorCommand(Tcl_Interp* interp, int argc, const char** argv) = 0;
+};
+
+// What a caller holds across code that may open a modal dialog, which lets other commands run
+// meanwhile: an inspector (if the application lists it now) and objects, registered as live
+// references. Afterwards, lost() tells whether a dialog ran and closed the inspector or deleted
+// one of the objects; only pointers are compared, so it is safe to ask when they are gone.
+class TLivenessCheck {
+    const TInspector* insp;
+    bool listed;
+    unsigned long dialogs;
+    std::vector<const cObject*> objects;
+
+public:
+    explicit TLivenessCheck(const TInspector* insp, std::initializer_list<cObject*> objs = {});
+    TLivenessCheck& hold(cObject* obj);
+    bool lost() const;
 };
 
 // The script's multi-column object lists.

@@ -268,9 +268,21 @@ void TZorvaTkApp::messageBox(const char* text)
         fflush(stdout);
         return;
     }
-    busyDepth++;
-    TCL_EVAL(interp, TclCmd({"messagebox", "Confirm", text, "info", "ok"}));
-    busyDepth--;
+    messageBox("Confirm", text, "info", "ok");
+}
+
+int TZorvaTkApp::runDialog(const TclCmd& dialog)
+{
+    BusyScope busy(this);
+    dialogCount++;
+    return TCL_EVAL(interp, dialog);
+}
+
+std::string TZorvaTkApp::messageBox(const char* title, const char* text, const char* icon, const char* type)
+{
+    if (!interp || runDialog(TclCmd({"messagebox", title, text, icon, type})) != TCL_OK)
+        return "";
+    return Tcl_GetStringResult(interp);
 }
 
 int TZorvaTkApp::askYesNo(const char* question)
@@ -279,10 +291,7 @@ int TZorvaTkApp::askYesNo(const char* question)
         printf("\n<!> %s\n\n", question);
         return 0;
     }
-    busyDepth++;
-    int code = TCL_EVAL(interp, TclCmd({"messagebox", "Warning", question, "question", "yesno"}));
-    busyDepth--;
-    return code == TCL_OK && Tcl_GetStringResult(interp)[0] == 'y' ? 1 : 0;
+    return messageBox("Warning", question, "question", "yesno")[0] == 'y' ? 1 : 0;
 }
 
 bool TZorvaTkApp::gets(const char* prompt, char* buffer, int size)
@@ -297,10 +306,8 @@ bool TZorvaTkApp::gets(const char* prompt, char* buffer, int size)
     if (title.size() > 69)
         title.resize(69);
     Tcl_SetVar2(interp, "zrx", "result", buffer, TCL_GLOBAL_ONLY);
-    busyDepth++;
-    int code = TCL_EVAL(interp, TclCmd({"inputbox", title.c_str(), prompt, "zrx(result)"}));
-    busyDepth--;
-    if (code != TCL_OK || Tcl_GetStringResult(interp)[0] == '0')
+    if (runDialog(TclCmd({"inputbox", title.c_str(), prompt, "zrx(result)"})) != TCL_OK ||
+        Tcl_GetStringResult(interp)[0] == '0')
         return true;
     const char* answer = Tcl_GetVar2(interp, "zrx", "result", TCL_GLOBAL_ONLY);
     snprintf(buffer, size, "%s", answer ? answer : "");
@@ -426,7 +433,7 @@ void TZorvaTkApp::updateNextModuleDisplay()
     setLabel(".statusbar.nextlabel", text);
 }
 
-bool TZorvaTkApp::isOpen(TInspector* insp) const
+bool TZorvaTkApp::isOpen(const TInspector* insp) const
 {
     for (TInspector* i : inspectors)
         if (i == insp)
@@ -475,9 +482,13 @@ TInspector* TZorvaTkApp::inspect(cObject* obj, int type, const char* geometry, v
         return nullptr;
     }
     inspectors.push_back(insp);
+    // The window's script runs commands (a graphical window draws itself at once), and a message
+    // box among them lets others run, which may close the window again.
     insp->createWindow();
+    if (!isOpen(insp))
+        return nullptr;
     insp->update();
-    return insp;
+    return isOpen(insp) ? insp : nullptr;
 }
 
 void TZorvaTkApp::deleteInspector(TInspector* insp)

@@ -20,6 +20,7 @@ class TInspector;
 class TGraphicalModWindow;
 class cMessage;
 class cGate;
+class TclCmd;
 
 // Simulation states; their names are what zrx_getsimulationstate returns.
 enum {
@@ -89,6 +90,8 @@ protected:
     // Depth of the operations that hold the network (set-up, steps, runs, finish) and of the
     // modal dialogs; while it is above 0, commands that would delete or finish it are refused.
     int busyDepth = 0;
+    // Dialogs opened so far, so that code holding objects across calls can tell whether one ran.
+    unsigned long dialogCount = 0;
     // The open inspector windows, in opening order (owned).
     std::list<TInspector*> inspectors;
 
@@ -99,7 +102,6 @@ protected:
     bool runNormalLoop();
     bool runExpressLoop();
     template <typename Events> void executeGuarded(Events events);
-    bool isOpen(TInspector* insp) const;
     void insertWindowText(TInspector* window, const char* text, int length, const char* tag);
     // The open "As Graphics" window of a module, or of the module that holds a connection.
     TGraphicalModWindow* graphicalWindowOf(cModule* module);
@@ -138,6 +140,16 @@ public:
     void breakpointHit(const char* label, cModule* module) override;
     bool isGUI() override { return true; }
     void messageBox(const char* text) override;
+    // The one way the program opens the script's modal dialogs ("messagebox", "inputbox",
+    // "tk_messageBox"). A dialog runs the event loop, so other commands run while it is open:
+    // the program counts as busy meanwhile, which refuses those that would delete the network.
+    // Returns the evaluation's code and leaves the answer as the interpreter's result. Whoever
+    // holds an inspector or an object across a dialog checks it afterwards (isOpen, isLiveObject).
+    int runDialog(const TclCmd& dialog);
+    unsigned long dialogsOpened() const { return dialogCount; }
+    // "messagebox <title> <text> <icon> <type>": the pressed button's name, or "" when no box
+    // could be shown.
+    std::string messageBox(const char* title, const char* text, const char* icon, const char* type);
     void sputn(const char* text, int length) override;
     void flush() override {}
     bool gets(const char* prompt, char* buffer, int size) override;
@@ -171,6 +183,8 @@ public:
     // from the best factory; null (after telling the user) when there is none.
     TInspector* inspect(cObject* obj, int type, const char* geometry, void* data);
     TInspector* findInspector(cObject* obj, int type);
+    // Whether the inspector is still in the list (the pointer is only compared).
+    bool isOpen(const TInspector* insp) const;
     // The inspector whose window has this name, or null (also for a stale or forged name).
     TInspector* findInspectorByWindow(const char* windowName);
     void deleteInspector(TInspector* insp);

@@ -25,10 +25,16 @@ namespace tkcmd {
 namespace {
 
 // Inspector type arguments: a decimal code when the text begins with a digit, else a type name.
+// Any code goes on to the factories, which tell the user when none serves it; only a name must
+// be one of the table's.
 int inspTypeArg(Tcl_Interp* interp, const char* text, int& type)
 {
-    type = isdigit((unsigned char)text[0]) ? atoi(text) : insptypeCodeFromName(text);
-    if (type < 0 || !insptypeNameFromCode(type)) {
+    if (isdigit((unsigned char)text[0])) {
+        type = atoi(text);
+        return TCL_OK;
+    }
+    type = insptypeCodeFromName(text);
+    if (type < 0) {
         error(interp, "unrecognized inspector type");
         return TCL_ERROR;
     }
@@ -96,6 +102,7 @@ int inspectByName_cmd(ClientData, Tcl_Interp* interp, int argc, const char** arg
     return guarded(interp, [&] {
         cInspectByNameVisitor visitor(argv[1], argv[2], type, argc == 5 ? argv[4] : "");
         visitor.process(&simulation);
+        visitor.openInspectors();
         return ok(interp, "");
     });
 }

@@ -184,6 +184,8 @@ int startAll_cmd(ClientData, Tcl_Interp* interp, int argc, const char**)
 {
     ARGCOUNT(argc == 1);
     getTkApplication()->messageBox("Not implemented");
+    // Not the box's answer: the command has no result.
+    Tcl_ResetResult(interp);
     return TCL_OK;
 }
 

@@ -19,13 +19,24 @@ std::unordered_set<const cObject*>& liveReferences()
 
 } // namespace
 
+void registerObjectReference(cObject* obj)
+{
+    if (obj)
+        liveReferences().insert(obj);
+}
+
+bool isLiveObject(const cObject* obj)
+{
+    return obj && liveReferences().count(obj) > 0;
+}
+
 char* ptrToStr(cObject* obj, char* buf)
 {
     if (!obj) {
         strcpy(buf, "ptr0");
         return buf;
     }
-    liveReferences().insert(obj);
+    registerObjectReference(obj);
     sprintf(buf, "ptr%p", (void*)obj);
     return buf;
 }
@@ -45,9 +56,8 @@ cObject* strToPtr(const char* text)
     if (sscanf(text + 3, "%p%c", &p, &rest) != 1 || !p)
         return nullptr;
     // Compared as an address only: nothing is read through it unless it is registered.
-    const auto& refs = liveReferences();
-    auto it = refs.find(static_cast<const cObject*>(p));
-    return it == refs.end() ? nullptr : const_cast<cObject*>(*it);
+    const cObject* obj = static_cast<const cObject*>(p);
+    return isLiveObject(obj) ? const_cast<cObject*>(obj) : nullptr;
 }
 
 void forgetObjectReference(cObject* obj)

@@ -18,6 +18,11 @@ char* ptrToStr(cObject* obj);
 // The object a reference denotes, or null when the text is not a reference to a live object
 // that ptrToStr handed out.
 cObject* strToPtr(const char* text);
+// Registers the object as ptrToStr does, without making a text: code that holds an object across
+// a modal dialog (which lets other commands run) registers it first and asks isLiveObject after.
+void registerObjectReference(cObject* obj);
+// Whether a registered object has not been deleted since.
+bool isLiveObject(const cObject* obj);
 // Called for every deleted object: its references stop resolving.
 void forgetObjectReference(cObject* obj);
 // Drops every registered reference (the GUI is gone).

@@ -36,6 +36,8 @@ zrx_gui_test(fields fields.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib
 # Every menu entry, toolbar button, shortcut and tree opening in every state, from no network
 # to a run ended by an error (the library's error network).
 zrx_gui_test(controls controls.tcl -f controls.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
+# Commands run from inside the program's dialogs, among them those that would delete the network.
+zrx_gui_test(dialogs dialogs.tcl -f dialogs.ini)
 zrx_gui_test(statwindows statwindows.tcl -f statwindows.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
 
 # Without a display the GUI cannot start, and says why; the help needs none.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -360,6 +361,47 @@ TEST_F(InspectorTest, EveryCommandIsRegisteredAndChecksItsArgumentCount)
         EXPECT_EQ(eval(c.call, TCL_ERROR), c.error) << c.call;
 }
 
+// What the commands without an object of their own return, and the id of a gate.
+TEST_F(InspectorTest, RegistryTypeAndPlainCommandResults)
+{
+    cModule* top = addModule<cCompoundModule>(nullptr, "top");
+    cGate* gate = top->addGate("g", 'O');
+    cMessage msg("m");
+    struct Case {
+        std::string call;
+        int code;
+        std::string result;
+    } cases[] = {
+        {"zrx_inspectortype all", TCL_OK, "{(default)} {As Object} {As Graphics} {Module output} "},
+        {"zrx_inspectortype 0", TCL_OK, "(default)"},
+        {"zrx_inspectortype 3", TCL_OK, "Module output"},
+        {"zrx_inspectortype 4", TCL_ERROR, "unrecognized inspector type"},
+        {"zrx_inspectortype {As Graphics}", TCL_OK, "2"},
+        {"zrx_inspectortype {as graphics}", TCL_ERROR, "unrecognized inspector type"},
+        {"zrx_inspectortype All", TCL_ERROR, "unrecognized inspector type"},
+        {"zrx_object_nullpointer", TCL_OK, "ptr0"},
+        {"zrx_getobjectfullname [zrx_object_moduletypes]", TCL_OK, "module-types"},
+        {"zrx_getobjectfullname [zrx_object_channeltypes]", TCL_OK, "channel-types"},
+        {"zrx_getobjectfullname [zrx_object_functions]", TCL_OK, "functions"},
+        {"zrx_getobjectfullname [zrx_object_classes]", TCL_OK, "classes"},
+        {"zrx_object_moduletypes", TCL_OK, ref(modtypes.instance())},
+        {"zrx_object_channeltypes", TCL_OK, ref(channeltypes.instance())},
+        {"zrx_object_functions", TCL_OK, ref(functions.instance())},
+        {"zrx_object_classes", TCL_OK, ref(classes.instance())},
+        {"zrx_start_all", TCL_OK, ""},
+        {"zrx_getobjectid " + ref(gate), TCL_OK, ""},
+        {"zrx_getobjectid " + ref(&msg), TCL_OK, ""},
+        {"zrx_getobjectid " + ref(top), TCL_OK, std::to_string(top->id())},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(c.call, c.code), c.result) << c.call;
+    EXPECT_EQ(eval("set ::messages"), "{Not implemented}");
+
+    // A library that cannot be loaded: the loader's text follows the file name actually tried.
+    std::string failed = eval("zrx_loadlib ./no/such/library", TCL_ERROR);
+    EXPECT_EQ(failed.rfind("Cannot load library './no/such/library.so': ", 0), 0u) << failed;
+}
+
 TEST_F(InspectorTest, StaleAndForgedReferencesNeverReachAnObject)
 {
     cQueue* q = new cQueue("q");
@@ -502,9 +544,36 @@ TEST_F(InspectorTest, FactoryChoice)
     EXPECT_EQ(eval("zrx_supported_insp_types " + ref(&msg)), "{As Object}");
     EXPECT_EQ(inspect(&msg, "{As Object}"), "." + ref(&msg) + "-1");
     EXPECT_EQ(eval("zrx_inspect " + ref(&msg) + " {No such}", TCL_ERROR), "unrecognized inspector type");
-    EXPECT_EQ(eval("zrx_inspect " + ref(&msg) + " 7", TCL_ERROR), "unrecognized inspector type");
     app->closeInspectors();
     delete simple;
+}
+
+// Inspector type arguments: a code goes to the factories, which tell the user when none serves
+// it; a name must be in the type table.
+TEST_F(InspectorTest, TypeCodesReachTheFactoriesAndOnlyUnknownNamesAreRefused)
+{
+    cModule* top = addModule<cCompoundModule>(nullptr, "top");
+    const std::string none = "Class `cCompoundModule' has no associated inspectors.";
+    struct Case {
+        std::string call;
+        int code;
+        std::string result;
+        std::string message; // the message box shown, if any
+    } cases[] = {
+        {"zrx_inspect " + ref(top) + " 7", TCL_OK, "", none},
+        {"zrx_inspect " + ref(top) + " 42abc", TCL_OK, "", none},
+        {"zrx_inspect " + ref(top) + " 1", TCL_OK, "." + ref(top) + "-1", ""},
+        {"zrx_inspect " + ref(top) + " {Module fun}", TCL_ERROR, "unrecognized inspector type", ""},
+        {"zrx_inspect " + ref(top) + " -1", TCL_ERROR, "unrecognized inspector type", ""},
+        {"zrx_inspectbyname top cCompoundModule 7", TCL_OK, "", none},
+        {"zrx_inspectbyname top cCompoundModule {Module fun}", TCL_ERROR, "unrecognized inspector type", ""},
+    };
+    for (const Case& c : cases) {
+        eval("set ::messages {}");
+        EXPECT_EQ(eval(c.call, c.code), c.result) << c.call;
+        EXPECT_EQ(eval("lindex $::messages end"), c.message) << c.call;
+    }
+    EXPECT_EQ(app->getInspectors().size(), 1u);
 }
 
 // The list as the start-up registrations leave it: every factory at its place, with its type and
@@ -940,7 +1009,8 @@ TEST_F(InspectorTest, ModuleContainerWatchAndObjectInspectors)
     // A container: direct children, or with "d..." as creation data everything below, with paths.
     std::string qw = inspect(q);
     ASSERT_EQ(created.back()[0], "create_containerinspector");
-    EXPECT_EQ(created.back()[3], "(default) object container graphical");
+    EXPECT_EQ(std::vector<std::string>(created.back().begin() + 3, created.back().end()),
+              (std::vector<std::string>{"(default)", "object", "container", "graphical"}));
     EXPECT_EQ(list(qw + ".main.list"), std::vector<std::string>{"j1"});
     EXPECT_EQ(option(qw, ".label"), "1 objects");
     app->deleteInspector(app->findInspectorByWindow(qw.c_str()));
@@ -982,6 +1052,217 @@ TEST_F(InspectorTest, ModuleContainerWatchAndObjectInspectors)
     EXPECT_EQ(eval("zrx_updateinspector " + dw, TCL_ERROR), "wrong inspectorname string");
     EXPECT_EQ(eval("zrx_updateinspector " + sw, TCL_ERROR), "wrong inspectorname string");
     EXPECT_EQ(eval("zrx_updateinspectors"), "");
+}
+
+// The dialogs run the event loop, so other commands run while one is open. Inside each dialog
+// every command that would delete or finish the network is tried and must be refused; then the
+// case closes the window or deletes what the dialog's caller holds (a test command stands in for
+// whatever could delete it), which the caller must not touch afterwards.
+class DialogTest : public InspectorTest {
+protected:
+    std::function<void()> deleteHeld;
+
+    void SetUp() override
+    {
+        InspectorTest::SetUp();
+        for (const char* proc : {"draw_submod", "draw_enclosingmod", "draw_connection", "graphmodwin_update_submod",
+                                 "graphmodwin_draw_nexteventmarker", "create_graphicalmodwindow"})
+            eval(std::string("proc ") + proc + " {args} {lappend ::drawn [lindex [info level 0] 0]}");
+        Tcl_CreateObjCommand(
+            tcl.get(), "delete_held",
+            [](ClientData cd, Tcl_Interp*, int, Tcl_Obj* const*) {
+                auto* f = static_cast<std::function<void()>*>(cd);
+                if (*f)
+                    (*f)();
+                *f = nullptr;
+                return TCL_OK;
+            },
+            &deleteHeld, nullptr);
+        eval(R"TCL(
+set ::deleters {{zrx_newnetwork net} {zrx_newrun 1} zrx_rebuild zrx_onestep {zrx_run fast 0 10}
+                zrx_finish_simulation {zrx_loadnedfile none.ned}}
+set ::refusals {}
+set ::inside {}
+set ::drawn {}
+set ::depth 0
+proc inside_dialog {} {
+    if {$::depth > 0} {return}
+    incr ::depth
+    foreach cmd $::deleters {
+        catch {uplevel #0 $cmd} result
+        lappend ::refusals $result
+    }
+    uplevel #0 $::inside
+    set ::inside {}
+    incr ::depth -1
+}
+proc messagebox {title text icon type} {lappend ::messages $text; inside_dialog; return ok}
+proc tk_messageBox {args} {lappend ::messages [lindex $args end]; inside_dialog; return yes}
+)TCL");
+    }
+    // Each deleting command tried inside the dialogs since the last call was refused as busy.
+    void expectRefused(const std::string& what)
+    {
+        const std::string busy = "The simulation is busy: wait until the current event, run or dialog is over";
+        int tried = std::stoi(eval("llength $::deleters"));
+        ASSERT_EQ(eval("llength $::refusals"), std::to_string(tried)) << what;
+        for (int i = 0; i < tried; i++)
+            EXPECT_EQ(eval("lindex $::refusals " + std::to_string(i)), busy)
+                << what << ": " << eval("lindex $::deleters " + std::to_string(i));
+        eval("set ::refusals {}; set ::messages {}; set ::drawn {}");
+    }
+};
+
+TEST_F(DialogTest, ParameterErrorBox)
+{
+    // The window closed, the parameter deleted, or both, from inside the box.
+    struct Case {
+        bool closeWindow, deletePar;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        std::string what = std::string(c.closeWindow ? "window closed" : "window open") + ", " +
+                           (c.deletePar ? "parameter deleted" : "parameter kept");
+        cPar* par = new cPar("p");
+        par->setLongValue(5);
+        std::string w = inspect(par);
+        setText(w, ".main.value.e", "not a number");
+        setText(w, ".main.prompt.e", "How many?");
+        deleteHeld = [&] {
+            delete par;
+            par = nullptr;
+        };
+        eval("set ::inside {" + std::string(c.closeWindow ? "zrx_deleteinspector " + w + ";" : "") +
+             (c.deletePar ? "delete_held" : "") + "}");
+        EXPECT_EQ(eval("zrx_writebackinspector " + w), "") << what;
+        EXPECT_EQ(eval("lindex $::messages 0"), "Syntax error, value not changed.") << what;
+        expectRefused(what);
+        EXPECT_EQ(app->findInspectorByWindow(w.c_str()) != nullptr, !c.closeWindow && !c.deletePar) << what;
+        if (par) {
+            EXPECT_STREQ(par->prompt(), "How many?") << what;
+            EXPECT_EQ(par->longValue(), 5) << what;
+        }
+        app->closeInspectors();
+        delete par;
+    }
+}
+
+TEST_F(DialogTest, WatchRefusalBox)
+{
+    cQueue* target = nullptr;
+    cWatchBase* watch = new cWatch_cPolymorphicPtr("target", target);
+    std::string w = inspect(watch);
+    ASSERT_EQ(created.back()[0], "create_watchinspector");
+    deleteHeld = [&] {
+        delete watch;
+        watch = nullptr;
+    };
+    eval("set ::inside {zrx_deleteinspector " + w + "; delete_held}");
+    EXPECT_EQ(eval("zrx_writebackinspector " + w), "");
+    EXPECT_EQ(eval("lindex $::messages 0"), "This inspector doesn't support changing the value.");
+    expectRefused("watch");
+    EXPECT_EQ(watch, nullptr);
+    EXPECT_TRUE(app->getInspectors().empty());
+}
+
+TEST_F(DialogTest, LayoutErrorBoxInTheNetworkWindow)
+{
+    cModule* net = addModule<cCompoundModule>(nullptr, "net");
+    cModule* zig = addModule<ScriptedModule>(net, "zig");
+    zig->setDisplayString("p=10,20,zigzag");
+    addModule<ScriptedModule>(net, "after");
+    const std::string box = "{Error: invalid layout `zigzag' in `p' tag of display string \"p=10,20,zigzag\"}";
+    std::string w = inspect(net, "2");
+    ASSERT_EQ(w, "." + ref(net) + "-2");
+    deleteHeld = [&] {
+        delete zig;
+        zig = nullptr;
+    };
+    // Left alone, the window is drawn after the box; closed from inside it, or with the module that
+    // has the unknown word deleted, nothing more is drawn (and the command still succeeds).
+    struct Case {
+        std::string inside;
+        bool drawn, open;
+    } cases[] = {{"", true, true}, {"zrx_deleteinspector " + w, false, false}, {"delete_held", false, true}};
+    for (const Case& c : cases) {
+        if (!app->findInspectorByWindow(w.c_str())) {
+            ASSERT_EQ(inspect(net, "2"), w);
+        }
+        eval("set ::drawn {}; set ::inside {" + c.inside + "}");
+        eval("zrx_inspectorcommand " + w + " relayout");
+        EXPECT_EQ(eval("set ::messages"), box) << c.inside;
+        EXPECT_EQ(eval("expr {\"draw_submod\" in $::drawn}"), c.drawn ? "1" : "0") << c.inside;
+        EXPECT_EQ(app->findInspectorByWindow(w.c_str()) != nullptr, c.open) << c.inside;
+        expectRefused(c.inside);
+    }
+    EXPECT_EQ(zig, nullptr);
+}
+
+// The window draws itself as soon as it is created (as the script's window does); a box there may
+// close it before the opening is over, and nothing is opened then.
+TEST_F(DialogTest, LayoutErrorBoxWhileTheWindowOpens)
+{
+    cModule* net = addModule<cCompoundModule>(nullptr, "net");
+    addModule<ScriptedModule>(net, "zig")->setDisplayString("p=10,20,ring9");
+    eval("proc create_graphicalmodwindow {w geom} {zrx_inspectorcommand $w relayout}");
+    std::string w = "." + ref(net) + "-2";
+    eval("set ::inside {zrx_deleteinspector " + w + "}");
+    EXPECT_EQ(inspect(net, "2"), "");
+    EXPECT_EQ(eval("llength $::messages"), "1");
+    expectRefused("while opening");
+    EXPECT_TRUE(app->getInspectors().empty());
+}
+
+TEST_F(DialogTest, SizeQuestionOfALargeModule)
+{
+    cModule* top = addModule<cCompoundModule>(nullptr, "top");
+    cModule* net = addModule<cCompoundModule>(top, "net");
+    cModule* wide = addModule<ScriptedModule>(net, "wide");
+    wide->addGate("g", 'O', true);
+    wide->setGateSize("g", 4001);
+    std::string w = inspect(net, "2");
+    deleteHeld = [&] {
+        delete net;
+        net = nullptr;
+    };
+    // The window closed from inside the question, or its module deleted (which closes it too).
+    for (const std::string& inside : {"zrx_deleteinspector " + w, std::string("delete_held")}) {
+        if (net && !app->findInspectorByWindow(w.c_str())) {
+            ASSERT_EQ(inspect(net, "2"), w);
+        }
+        eval("set ::drawn {}; set ::inside {" + inside + "}");
+        eval("zrx_inspectorcommand " + w + " relayout");
+        EXPECT_EQ(eval("llength $::messages"), "1") << inside;
+        EXPECT_EQ(eval("set ::drawn"), "") << inside;
+        EXPECT_TRUE(app->getInspectors().empty()) << inside;
+        expectRefused(inside);
+    }
+    EXPECT_EQ(net, nullptr);
+}
+
+// The search by name opens its inspectors once the walk over the objects is over: a box shown for
+// one of them may delete objects that the walk would still stand on, or that it found.
+TEST_F(DialogTest, InspectByNameBoxDeletingWhatTheSearchFound)
+{
+    cModule* top = addModule<cCompoundModule>(nullptr, "top");
+    cModule* sub = addModule<ScriptedModule>(top, "sub");
+    cQueue* first;
+    cQueue* second;
+    {
+        ContextGuard in(sub);
+        first = new cQueue("q");
+        second = new cQueue("q");
+    }
+    deleteHeld = [&] {
+        delete first;
+        delete second;
+        delete sub;
+    };
+    eval("set ::inside delete_held");
+    EXPECT_EQ(eval("zrx_inspectbyname top.sub.q cQueue 3"), "");
+    // One box, for the first queue; the second was deleted before its turn.
+    EXPECT_EQ(eval("set ::messages"), "{Class `cQueue' has no associated inspectors.}");
+    EXPECT_EQ(top->submodule("sub"), nullptr);
+    expectRefused("search by name");
 }
 
 } // namespace
