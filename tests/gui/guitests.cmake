@@ -29,6 +29,8 @@ zrx_gui_test(finish finish.tcl -f ppnet.ini)
 zrx_gui_test(close close.tcl -f ppnet.ini)
 zrx_gui_test(inspectors inspectors.tcl -f ppnet.ini)
 zrx_gui_test(modwindow modwindow.tcl -f ppnet.ini)
+# A value written back in one inspector shows at once in the others.
+zrx_gui_test(writeback writeback.tcl -f ppnet.ini)
 # Every tool bar button of every kind of inspector window, in every state.
 zrx_gui_test(windowcontrols windowcontrols.tcl -f ppnet.ini)
 zrx_gui_test(tricky tricky.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
