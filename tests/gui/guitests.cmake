@@ -39,6 +39,9 @@ zrx_gui_test(fields fields.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib
 # to a run ended by an error (the library's error network).
 zrx_gui_test(controls controls.tcl -f controls.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
 zrx_gui_test(statwindows statwindows.tcl -f statwindows.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
+# NED files and libraries loaded from the File menu; the library is loaded there, not at start.
+zrx_gui_test(loading loading.tcl -f ppnet.ini)
+set_property(TEST gui.loading APPEND PROPERTY ENVIRONMENT "ZRX_GUITESTLIB=$<TARGET_FILE:zrx_guitestlib>")
 
 # Without a display the GUI cannot start, and says why; the help needs none.
 add_test(NAME gui.nodisplay COMMAND ${gui_test_dir}/nodisplay.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
