@@ -208,8 +208,95 @@ proc ridud::act::loadned {} {
     if {$file eq ""} {
         return
     }
-    zrx_loadnedfile $file
+    set before [registered]
+    # The program shows a failure in a message box and still succeeds: its text is heard here.
+    variable heard {}
+    trace add execution messagebox enter ridud::act::hear
+    try {
+        if {[catch {zrx_loadnedfile $file} err]} {
+            lappend heard $err
+        }
+    } finally {
+        trace remove execution messagebox enter ridud::act::hear
+    }
+    set added [added $before [registered]]
+    if {[llength $heard] == 0} {
+        report "Loaded NED file `$file': [expr {$added eq "" ? "no new networks or types" : $added}]."
+    } else {
+        set why [join [lmap text $heard {regsub {^Error: } [string trimright $text .] ""}] "; "]
+        set text "Could not load NED file `$file': $why."
+        if {$added ne ""} {
+            append text " Loaded before the error: $added."
+        }
+        report $text
+    }
     after_command
+}
+
+# Records the text of a message box while a file is loaded.
+proc ridud::act::hear {command op} {
+    variable heard
+    lappend heard [lindex $command 2]
+}
+
+proc ridud::act::loadlib {} {
+    if {[refuse_busy]} {
+        return
+    }
+    set file [tk_getOpenFile -parent . -title "Load Library" \
+                  -filetypes {{{Shared libraries} {.so}} {{All files} *}}]
+    if {$file eq ""} {
+        return
+    }
+    # the program names the library without its suffix and adds ".so" itself
+    if {[file extension $file] ne ".so"} {
+        set why "only libraries whose name ends in .so can be loaded"
+    } else {
+        set before [registered]
+        if {![catch {zrx_loadlib [file rootname $file]} why]} {
+            set added [added $before [registered]]
+            report "Loaded library `$file': [expr {$added eq "" ? "no new networks or types" : $added}]."
+            after_command
+            return
+        }
+    }
+    messagebox "Error" "Could not load the library: $why" error ok
+    report "Could not load library `$file': $why."
+}
+
+# The names registered as networks, module types and channel types: a dict by kind.
+proc ridud::act::registered {} {
+    set names [dict create]
+    foreach {kind list} [list networks [zrx_object_networks] "module types" [zrx_object_moduletypes] \
+                             "channel types" [zrx_object_channeltypes]] {
+        set refs [zrx_getchildobjects $list]
+        dict set names $kind [lsort -unique [lmap ref $refs {zrx_getobjectfullname $ref}]]
+    }
+    return $names
+}
+
+# The names that a later reading of registered has and an earlier one has not, as text, e.g.
+# "networks ring; module types Ring, Node"; empty when none.
+proc ridud::act::added {before after} {
+    set parts {}
+    dict for {kind names} $after {
+        set new [lmap name $names {
+            if {$name in [dict get $before $kind]} {
+                continue
+            }
+            set name
+        }]
+        if {[llength $new] > 0} {
+            lappend parts "$kind [join $new {, }]"
+        }
+    }
+    return [join $parts "; "]
+}
+
+# A line of the GUI's own in the main window.
+proc ridud::act::report {text} {
+    .main.text insert end "** $text\n" event
+    .main.text see end
 }
 
 proc ridud::act::snapshot {} {
@@ -227,8 +314,7 @@ proc ridud::act::snapshot {} {
     }
     set file [zrx_getfilename snapshot]
     if {$file ne ""} {
-        .main.text insert end "** Snapshot written to $file\n" event
-        .main.text see end
+        report "Snapshot written to $file"
     }
 }
 
@@ -253,7 +339,7 @@ proc ridud::ui::register {key kind w {index ""}} {
 }
 
 proc ridud::ui::enabled {st} {
-    set idle {newnetwork newrun loadned findobj options about exit messagewindow}
+    set idle {newnetwork newrun loadned loadlib findobj options about exit messagewindow}
     switch -- $st {
         SIM_NONET {
             return $idle

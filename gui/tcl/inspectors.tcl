@@ -216,8 +216,13 @@ proc ridud::insp::refreshbutton {w} {
     toolbutton $w refresh refresh "Show the current values" [list ridud::insp::refresh $w]
 }
 
+# Every write-back goes through here (the Apply button and Enter in an entry field).
 proc ridud::insp::apply {w} {
-    if {[catch {zrx_writebackinspector $w} msg]} {
+    set failed [catch {zrx_writebackinspector $w} msg]
+    # Other windows may show the same object or values derived from it, and even a refused
+    # write-back may have changed part of it: all of them are shown anew.
+    catch {zrx_updateinspectors}
+    if {$failed} {
         if {$msg eq "wrong inspectorname string"} {
             set msg "the object of this window no longer exists."
         }

@@ -1,11 +1,18 @@
 # The menu bar, the toolbar and the keyboard shortcuts.
 
+# A shelf of books: a library of model code.
+set ridud::icons::defs(loadlib) [list \
+    [list box #2d6cc0 1.5 2 5 14.5 0.8] \
+    [list box #2b9a4b 5.8 4 9.3 14.5 0.8] \
+    [list poly #c98514 10.2 5.4 13.2 4.6 15.4 13.7 12.4 14.5]]
+
 namespace eval ridud::menus {
     # key label icon accelerator binding command
     variable file {
         newnetwork "New Network..." newnet Ctrl+N <Control-n> ridud::act::newnetwork
         newrun "New Run..." newrun Ctrl+R <Control-r> ridud::act::newrun
         loadned "Load NED File..." loadned Ctrl+O <Control-o> ridud::act::loadned
+        loadlib "Load Library..." loadlib "" "" ridud::act::loadlib
         - - - - - -
         snapshot "Create Snapshot..." snapshot "" "" ridud::act::snapshot
         - - - - - -

@@ -3,10 +3,13 @@
 # window (the last recorded samples as a plot that scrolls with simulation time).
 #
 # The program draws the bars and the plot into "<window>.main.canvas" and writes the info line
-# "<window>.bot.info". Around that, this file adds what makes the plots read well: axis strips
-# with tick labels and light grid lines behind the program's items (tag "ridudlayer"), a panel
-# with the numbers, the cell or sample under the pointer, and for vectors the drawing mode,
-# autoscale and value range controls. The layer is redrawn after every refresh of the program.
+# "<window>.bot.info". Around that, this file adds what makes the plots read well: light grid
+# lines behind the program's items (tag "ridudlayer"), a panel with the numbers, the cell or
+# sample under the pointer, and for vectors the drawing mode, autoscale and value range
+# controls. The histogram's bars come without labels, so its axes get strips with tick labels;
+# the vector's plot carries the program's own labels (range at the right, times below), and a
+# second set of ticks would read differently, so it gets none. The layer is redrawn after every
+# refresh of the program.
 
 namespace eval ridud::stat {
     # window -> hist or vector, for the windows open now
@@ -51,20 +54,26 @@ proc ridud::stat::numberrow {f name text row} {
 #-----------------------------------------------------------------------------------------------
 # The frame both plot windows share
 
-# Builds the plot area of window $w (created with geometry $geom) in its contents frame $f: the canvas the program draws into, an axis
-# strip left of it and one below it, and a numbers panel on the right; the info line goes to
-# $w.bot. $numbers lists the panel's rows as name/text pairs.
-proc ridud::stat::plotframe {w geom f kindname numbers} {
+# Builds the plot area of window $w (created with geometry $geom) in its contents frame $f: the
+# canvas the program draws into, with $axes an axis strip left of it and one below it, and a
+# numbers panel on the right; the info line goes to $w.bot. $numbers lists the panel's rows as
+# name/text pairs.
+proc ridud::stat::plotframe {w geom f kindname numbers axes} {
     variable kind
     set kind($w) $kindname
     set bg [ridud::color field]
     canvas $f.canvas -width [ridud::px 460] -height [ridud::px 250] -background $bg \
         -highlightthickness 0 -borderwidth 0
-    canvas $f.yaxis -width [ridud::px 64] -height [ridud::px 250] -background $bg \
-        -highlightthickness 0 -borderwidth 0
-    set xh [expr {[font metrics TkDefaultFont -linespace] + [ridud::px 12]}]
-    canvas $f.xaxis -width [ridud::px 460] -height $xh -background $bg -highlightthickness 0 -borderwidth 0
-    canvas $f.corner -width [ridud::px 64] -height $xh -background $bg -highlightthickness 0 -borderwidth 0
+    if {$axes} {
+        canvas $f.yaxis -width [ridud::px 64] -height [ridud::px 250] -background $bg \
+            -highlightthickness 0 -borderwidth 0
+        set xh [expr {[font metrics TkDefaultFont -linespace] + [ridud::px 12]}]
+        canvas $f.xaxis -width [ridud::px 460] -height $xh -background $bg -highlightthickness 0 -borderwidth 0
+        canvas $f.corner -width [ridud::px 64] -height $xh -background $bg -highlightthickness 0 -borderwidth 0
+        grid $f.yaxis -row 0 -column 0 -sticky ns
+        grid $f.corner -row 1 -column 0
+        grid $f.xaxis -row 1 -column 1 -sticky ew
+    }
 
     ttk::frame $f.numbers -padding [list [ridud::px 10] [ridud::px 4]]
     set row 0
@@ -73,10 +82,7 @@ proc ridud::stat::plotframe {w geom f kindname numbers} {
         incr row
     }
 
-    grid $f.yaxis -row 0 -column 0 -sticky ns
     grid $f.canvas -row 0 -column 1 -sticky nsew
-    grid $f.corner -row 1 -column 0
-    grid $f.xaxis -row 1 -column 1 -sticky ew
     grid $f.numbers -row 0 -column 2 -rowspan 2 -sticky n
     grid rowconfigure $f 0 -weight 1
     grid columnconfigure $f 1 -weight 1
@@ -240,8 +246,11 @@ proc ridud::stat::ticks {lo hi n} {
 proc ridud::stat::clear_layer {w} {
     set f $w.main
     $f.canvas delete ridudlayer
-    $f.xaxis delete all
-    $f.yaxis delete all
+    foreach strip {xaxis yaxis} {
+        if {[winfo exists $f.$strip]} {
+            $f.$strip delete all
+        }
+    }
 }
 
 # A horizontal grid line with its label in the left strip, at canvas height y.
@@ -289,7 +298,7 @@ proc create_histogramwindow {w geom} {
     set f [ridud::insp::create $w $geom]
     ridud::stat::plotframe $w $geom $f hist {
         count "Count" mean "Mean" stddev "Std. deviation" min "Minimum" max "Maximum" cells "Cells"
-    }
+    } 1
 }
 
 proc ridud::stat::hist_layer {w} {
@@ -325,6 +334,8 @@ proc ridud::stat::hist_layer {w} {
         }
     }
     # The program's bars span x 10..W-10 over the range and y H-10 (0) to 10 (highest density).
+    $f.yaxis create text [ridud::px 4] [ridud::px 2] -text "PDF" -anchor nw -fill [ridud::color muted] \
+        -font RidudSmallFont
     if {$hi > $lo} {
         foreach v [ridud::stat::ticks $lo $hi [expr {max(2, $W / [ridud::px 70])}]] {
             set x [expr {round(($W - 20) * ($v - $lo) / ($hi - $lo) + 10)}]
@@ -337,9 +348,25 @@ proc ridud::stat::hist_layer {w} {
             ridud::stat::ytick $w $y $v $W
         }
     }
-    $f.yaxis create text [ridud::px 4] [ridud::px 2] -text "PDF" -anchor nw -fill [ridud::color muted] \
-        -font RidudSmallFont
+    ridud::stat::uncrowd $f.yaxis
+    ridud::stat::uncrowd $f.xaxis
     $c lower ridudlayer
+}
+
+# Leaves out each text that would run into one drawn before it (the caption first, then the
+# tick labels in order), so that long labels never write over each other.
+proc ridud::stat::uncrowd {c} {
+    set kept {}
+    foreach item [$c find all] {
+        if {[$c type $item] ne "text"} {
+            continue
+        }
+        if {[ridud::stat::overlaps $c $item $kept]} {
+            $c delete $item
+        } else {
+            lappend kept $item
+        }
+    }
 }
 
 # The cell whose bar covers the pointer's x position, with its numbers; the bar is outlined.
@@ -392,7 +419,7 @@ proc create_outvectorwindow {w geom} {
 
     ridud::stat::plotframe $w $geom $f vector {
         count "Recent samples" mean "Mean" stddev "Std. deviation" min "Minimum" max "Maximum" received "Recorded"
-    }
+    } 0
     ridud::stat::read_config $w
 }
 
@@ -438,12 +465,9 @@ proc ridud::stat::apply_config {w} {
 }
 
 proc ridud::stat::vector_layer {w} {
-    set f $w.main
-    set c $f.canvas
+    set c $w.main.canvas
     ridud::stat::clear_layer $w
     ridud::stat::read_config $w
-    set W [winfo width $c]
-    set H [winfo height $c]
 
     set stats {0 {} {} {} {}}
     catch {set stats [zrx_inspectorcommand $w stats]}
@@ -455,34 +479,16 @@ proc ridud::stat::vector_layer {w} {
     catch {regexp {received (\d+)} [zrx_getobjectinfostring [ridud::stat::objectref $w]] -> received}
     ridud::stat::setnumber $w received [expr {$received eq "" ? 0 : $received}]
 
-    # The present is the time the program wrote right of its value axis (anchored "ne").
-    set now ""
-    foreach item [$c find all] {
-        if {[$c type $item] eq "text" && [$c itemcget $item -anchor] eq "ne"
-            && [lindex [$c coords $item] 0] > $W - 10} {
-            set now [$c itemcget $item -text]
-        }
-    }
-    if {$now eq "" || $n == 0} {
+    if {$n == 0} {
         ridud::stat::hint $w "No values recorded since this window was opened"
         return
     }
-    lassign [zrx_inspectorcommand $w config] auto ts miny maxy
-    # The program maps value v to y = (H-20) - (H-30)(v-min)/(max-min) and time t to
-    # x = (W-10) - (now-t)/scale.
-    if {$maxy > $miny} {
-        foreach v [ridud::stat::ticks $miny $maxy [expr {max(2, $H / [ridud::px 40])}]] {
-            set y [expr {round(($H - 20) - ($H - 30) * ($v - $miny) / ($maxy - $miny))}]
-            ridud::stat::ytick $w $y $v $W
-        }
-    }
-    if {$ts > 0} {
-        set tleft [expr {$now - ($W - 20) * $ts}]
-        foreach t [ridud::stat::ticks $tleft $now [expr {max(2, $W / [ridud::px 80])}]] {
-            set x [expr {round(($W - 10) - ($now - $t) / $ts)}]
-            ridud::stat::xtick $w $x "${t}s" $H
-        }
-    }
+    # The program's value axis maps its range to y = H-20 (minimum) ... 10 (maximum) and labels
+    # the minimum, the middle and the maximum at the right: the middle one gets a line across.
+    set W [winfo width $c]
+    set H [winfo height $c]
+    set ym [expr {int(($H - 20) - ($H - 30) / 2.0)}]
+    $c create line 10 $ym [expr {$W - 10}] $ym -fill #e3e7ee -tags ridudlayer
     $c lower ridudlayer
 }
 

@@ -29,6 +29,8 @@ zrx_gui_test(finish finish.tcl -f ppnet.ini)
 zrx_gui_test(close close.tcl -f ppnet.ini)
 zrx_gui_test(inspectors inspectors.tcl -f ppnet.ini)
 zrx_gui_test(modwindow modwindow.tcl -f ppnet.ini)
+# A value written back in one inspector shows at once in the others.
+zrx_gui_test(writeback writeback.tcl -f ppnet.ini)
 # Every tool bar button of every kind of inspector window, in every state.
 zrx_gui_test(windowcontrols windowcontrols.tcl -f ppnet.ini)
 zrx_gui_test(tricky tricky.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
@@ -39,6 +41,9 @@ zrx_gui_test(controls controls.tcl -f controls.ini -l $<TARGET_FILE_DIR:zrx_guit
 # Commands run from inside the program's dialogs, among them those that would delete the network.
 zrx_gui_test(dialogs dialogs.tcl -f dialogs.ini)
 zrx_gui_test(statwindows statwindows.tcl -f statwindows.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
+# NED files and libraries loaded from the File menu; the library is loaded there, not at start.
+zrx_gui_test(loading loading.tcl -f ppnet.ini)
+set_property(TEST gui.loading APPEND PROPERTY ENVIRONMENT "ZRX_GUITESTLIB=$<TARGET_FILE:zrx_guitestlib>")
 
 # Without a display the GUI cannot start, and says why; the help needs none.
 add_test(NAME gui.nodisplay COMMAND ${gui_test_dir}/nodisplay.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples

@@ -48,6 +48,7 @@ set ::table {
     "New Network..."          {dialog "New Network"}
     "New Run..."              {dialog "New Run"}
     "Load NED File..."        {dialog "Load NED File"}
+    "Load Library..."         {dialog "Load Library"}
     "Create Snapshot..."      {dialog "Create Snapshot"}
     "Exit"                    {exit}
     "Step"                    {step}

@@ -52,19 +52,121 @@ proc shot_window {w name} {
     exec -ignorestderr import -window [wm frame $w] png:[file join $::env(ZRX_ARTEFACTS) $name]
 }
 
-# The texts of the plot and its axis strips that do not lie wholly inside their canvas.
-proc texts_cut {w} {
-    set cut {}
-    foreach c [list $w.main.canvas $w.main.xaxis $w.main.yaxis] {
+# The texts shown in the window's plot area (the plot and any strip beside it): {canvas item}.
+proc shown_texts {w} {
+    set texts {}
+    foreach c [winfo children $w.main] {
+        if {[winfo class $c] ne "Canvas"} {
+            continue
+        }
         foreach item [$c find all] {
-            if {[$c type $item] ne "text" || [$c bbox $item] eq ""} {
+            if {[$c type $item] eq "text" && [$c itemcget $item -state] ne "hidden" && [$c bbox $item] ne ""} {
+                lappend texts [list $c $item]
+            }
+        }
+    }
+    return $texts
+}
+
+# The shown texts that run into each other.
+proc texts_overlapping {w} {
+    set found {}
+    set texts [shown_texts $w]
+    foreach a $texts {
+        foreach b $texts {
+            lassign $a ca ia
+            lassign $b cb ib
+            if {$ca ne $cb || $ia >= $ib} {
                 continue
             }
-            lassign [$c bbox $item] x1 y1 x2 y2
-            if {$x1 < 0 || $y1 < 0 || $x2 > [winfo width $c] || $y2 > [winfo height $c]} {
-                lappend cut "[$c itemcget $item -text] at [$c bbox $item] in $c"
-                lappend cut [winfo width $c]x[winfo height $c]
+            lassign [$ca bbox $ia] x1 y1 x2 y2
+            lassign [$cb bbox $ib] u1 v1 u2 v2
+            if {$x1 < $u2 && $u1 < $x2 && $y1 < $v2 && $v1 < $y2} {
+                lappend found "[$ca itemcget $ia -text] / [$cb itemcget $ib -text]"
             }
+        }
+    }
+    return $found
+}
+
+# A vector plot's labels are the program's own (in the plot, not the script's layer): any other
+# text that labels its axes.
+proc foreign_labels {w} {
+    set found {}
+    foreach t [shown_texts $w] {
+        lassign $t c item
+        if {$c ne "$w.main.canvas" || "ridudlayer" in [$c gettags $item]} {
+            lappend found [$c itemcget $item -text]
+        }
+    }
+    return $found
+}
+
+# The program's labels of a vector plot, as numbers: the value axis at the right, from the
+# bottom up (anchors se, e, and ne in the upper half), and the time axis below, from left to
+# right (nw, n, and ne in the lower half).
+proc vector_axis {w axis} {
+    set c $w.main.canvas
+    set half [expr {[winfo height $c] / 2}]
+    set labels {}
+    foreach t [shown_texts $w] {
+        lassign $t cv item
+        if {$cv ne $c} {
+            continue
+        }
+        set anchor [$c itemcget $item -anchor]
+        lassign [$c bbox $item] x1 y1
+        set upper [expr {$y1 < $half}]
+        set onvalue [expr {$anchor in {se e} || ($anchor eq "ne" && $upper)}]
+        set ontime [expr {$anchor in {nw n} || ($anchor eq "ne" && !$upper)}]
+        if {($axis eq "value" && $onvalue) || ($axis eq "time" && $ontime)} {
+            lappend labels [list [expr {$axis eq "value" ? -$y1 : $x1}] [$c itemcget $item -text]]
+        }
+    }
+    set values {}
+    foreach l [lsort -integer -index 0 $labels] {
+        lappend values [lindex $l 1]
+    }
+    return $values
+}
+
+# Whether the numbers are those expected, to the six digits that the window's config gives.
+proc same_numbers {expected actual} {
+    if {[llength $expected] != [llength $actual]} {
+        return 0
+    }
+    foreach e $expected a $actual {
+        if {![string is double -strict $a] || abs($a - $e) > 1e-5 * max(abs($e), 1e-9)} {
+            return 0
+        }
+    }
+    return 1
+}
+
+# Each axis of the vector window reads one way: only the program's labels, the value axis with
+# the range's minimum, middle and maximum, the time axis rising to the right, nothing overlapping.
+proc check_vector_axes {what w} {
+    check "$what: no labels but the program's" {} [foreign_labels $w]
+    lassign [zrx_inspectorcommand $w config] auto ts miny maxy
+    set range [list $miny [expr {($miny + $maxy) / 2.0}] $maxy]
+    set values [vector_axis $w value]
+    check "$what: value axis $range" 1 [same_numbers $range $values]
+    set times [vector_axis $w time]
+    check_true "$what: time axis from the left edge to the present ($times)" {[llength $times] >= 2 &&
+        [lsort -real $times] eq $times && [lindex $times 0] < [lindex $times end]}
+    check "$what: no texts overlapping" {} [texts_overlapping $w]
+    check "$what: no text cut off" {} [texts_cut $w]
+}
+
+# The shown texts that do not lie wholly inside their canvas.
+proc texts_cut {w} {
+    set cut {}
+    foreach t [shown_texts $w] {
+        lassign $t c item
+        lassign [$c bbox $item] x1 y1 x2 y2
+        if {$x1 < 0 || $y1 < 0 || $x2 > [winfo width $c] || $y2 > [winfo height $c]} {
+            lappend cut "[$c itemcget $item -text] at [$c bbox $item] in $c"
+            lappend cut [winfo width $c]x[winfo height $c]
         }
     }
     return $cut
@@ -110,12 +212,15 @@ run_tests {
     check_true "vector pieces drawn" {[llength [tagged $vw {^value\d+$}]] > 5}
     check "samples shown" [expr {min($count, 100)}] [number $vw count]
     check "recorded" $count [number $vw received]
-    check_true "value axis labels" {[llength [$vw.main.yaxis find all]] >= 4}
-    check_true "time axis labels" {[llength [$vw.main.xaxis find all]] >= 4}
-    check "no text cut off in the vector window" {} [texts_cut $vw]
-    set piece [lindex [tagged $vw {^value\d+$}] end]
+    check_vector_axes "vector after a normal run" $vw
+    # a sample in the middle of the plot becomes the marker, labelled between the two ends
+    set pieces [tagged $vw {^value\d+$}]
+    set piece [lindex $pieces [expr {[llength $pieces] / 2}]]
     place $vw
     check_true "pointing at a sample names it" {[string match "t=*value=*" [point_at $vw $piece]]}
+    zrx_updateinspectors
+    check_true "marker labelled between the ends" {[llength [vector_axis $vw time]] == 3}
+    check_vector_axes "vector with a marker" $vw
     shot_window $vw statwindows-vector-lines.png
     shot_window $sw statwindows-statistic.png
 
@@ -134,6 +239,7 @@ run_tests {
     event generate $vw.toolbar.max <Return>
     update
     check "maximum from the field" 5 [lindex [zrx_inspectorcommand $vw config] 3]
+    check_vector_axes "vector drawn as dots up to 5" $vw
     shot_window $vw statwindows-vector-dots.png
     $vw.toolbar.auto invoke
     $vw.toolbar.mode set lines
@@ -144,7 +250,7 @@ run_tests {
     zrx_run fast 0 1200
     check_true "vector moved on in a fast run" {[$vw.bot.info cget -text] ne $before}
     check_true "statistic moved on in a fast run" {[$sw.main.count.e cget -text] > $count}
-    check "no text cut off after the fast run" {} [texts_cut $vw]
+    check_vector_axes "vector after a fast run" $vw
     shot_window $vw statwindows-vector-fast.png
 
     # The variant with histograms: setting it up closes the windows of the old network.
@@ -166,6 +272,7 @@ run_tests {
     check_true "histogram count" {[number $hw count] >= 10}
     check_true "histogram axis labels" {[llength [$hw.main.xaxis find all]] >= 4}
     check "no text cut off in the histogram" {} [texts_cut $hw]
+    check "no texts overlapping in the histogram" {} [texts_overlapping $hw]
     # the tallest bar: the one whose top is highest
     set tallest ""
     foreach item [tagged $hw {^cell\d+$}] {
@@ -180,5 +287,6 @@ run_tests {
     shot_window $pw statwindows-histogram-psquare.png
     zrx_run normal 0 400
     check "no text cut off later" {} [texts_cut $hw]
+    check "no texts overlapping later" {} [texts_overlapping $hw]
     shot_window $hw statwindows-histogram-ksplit-later.png
 }

@@ -1,0 +1,134 @@
+# NED files and libraries loaded from the File menu: the main window says which file was loaded
+# and which networks and types it added, or why loading failed (with the program's own error,
+# which also shows in a message box); what was loaded can be set up at once. The library is the
+# tests' own (ZRX_GUITESTLIB, not loaded at start), whose network names hold Tcl metacharacters.
+source [file join [file dirname [info script]] guitest.tcl]
+
+# The file dialog answers as a person picking ::pick would; its titles are recorded.
+set ::pick ""
+set ::asked {}
+proc tk_getOpenFile {args} {
+    lappend ::asked [dict get $args -title]
+    return $::pick
+}
+
+proc writefile {name text} {
+    set f [open $name w]
+    puts -nonewline $f $text
+    close $f
+    return [file normalize $name]
+}
+
+# Uses the File menu entry, picking the file; returns the lines that the GUI itself wrote into
+# the main window meanwhile ("** ..."), without the "** ".
+proc load_from_menu {label file} {
+    set ::pick $file
+    set ::messages {}
+    set mark [.main.text index "end - 1 char"]
+    .menubar.file invoke [.menubar.file index $label]
+    update
+    set lines {}
+    foreach line [split [.main.text get $mark end] \n] {
+        if {[string match "\\*\\* *" $line]} {
+            lappend lines [string range $line 3 end]
+        }
+    }
+    return $lines
+}
+
+proc networks {} {
+    return [lmap ref [zrx_getchildobjects [zrx_object_networks]] {zrx_getobjectfullname $ref}]
+}
+
+# A network of the example's simple modules over a channel type of its own.
+set ::pair {
+channel RlSlow
+    delay 0.1;
+endchannel
+
+module RlPair
+    submodules:
+        source: PPSource
+            parameters: sleepTime = 1, burstTime = 0.5, sendIaTime = 0.125, msgLength = 1000;
+        sink: PPSink;
+    connections nocheck:
+        source.out --> RlSlow --> sink.in;
+endmodule
+
+network rlpair : RlPair
+endnetwork
+}
+
+# Whether the text is the pattern, whose only wildcard is "*".
+proc like {pattern text} {
+    return [string match [string map {\\ \\\\ [ \\[ ] \\] ? \\?} $pattern] $text]
+}
+
+run_tests {
+    set pairned [writefile "pair \[1\] {\$x}.ned" $::pair]
+    set broken [writefile broken.ned "module RlBroken\n    submodules\nendmodule\n"]
+    set partly [writefile partly.ned \
+                    "module RlFirst endmodule\nnetwork rlfirst : RlFirst endnetwork\ncplusplus {{ int x; }};\n"]
+    set notalib [writefile notalib.so "not a library\n"]
+    set lib $::env(ZRX_GUITESTLIB)
+    set versioned [file join [file dirname $lib] libsomething.so.1]
+
+    # menu entry, file, the GUI's lines in the main window (patterns), message boxes (patterns)
+    set cases [list \
+        "Load NED File..." $pairned \
+            [list "Loaded NED file `$pairned': networks rlpair; module types RlPair; channel types RlSlow."] {} \
+        "Load NED File..." $pairned \
+            [list "Loaded NED file `$pairned': no new networks or types."] {} \
+        "Load NED File..." $broken \
+            [list "Could not load NED file `$broken': errors while loading or parsing file `$broken'."] \
+            [list "Error: errors while loading or parsing file `$broken'."] \
+        "Load NED File..." $partly \
+            [list "Could not load NED file `$partly': Error loading `cplusplus': unsupported element.\
+                   Loaded before the error: networks rlfirst; module types RlFirst."] \
+            [list "Error: Error loading `cplusplus': unsupported element."] \
+        "Load Library..." $lib \
+            [list "Loaded library `$lib': networks errnet, \{net\}\[exec touch pwned\]\$x;\
+                   module types BkptTicker, ErrTicker, HistSink."] {} \
+        "Load Library..." $lib \
+            [list "Loaded library `$lib': no new networks or types."] {} \
+        "Load Library..." $notalib \
+            [list "Could not load library `$notalib': Cannot load library '$notalib': *."] \
+            [list "Could not load the library: Cannot load library '$notalib': *"] \
+        "Load Library..." $versioned \
+            [list "Could not load library `$versioned': only libraries whose name ends in .so can be loaded."] \
+            [list "Could not load the library: only libraries whose name ends in .so can be loaded"] \
+    ]
+    foreach {label file lines boxes} $cases {
+        set what "$label [file tail $file]"
+        set ::asked {}
+        set shown [load_from_menu $label $file]
+        check "$what: the file asked for" [list [string trimright $label .]] $::asked
+        check "$what: one line of its own" [llength $lines] [llength $shown]
+        foreach pattern $lines line $shown {
+            check_true "$what: says \"$line\"" {[like $pattern $line]}
+        }
+        check "$what: message boxes" [llength $boxes] [llength $::messages]
+        foreach pattern $boxes text $::messages {
+            check_true "$what: message box \"$text\"" {[like $pattern $text]}
+        }
+    }
+    check "nothing ran from a name" 0 [file exists pwned]
+    shot loading.png
+    # the File menu as it opens
+    .menubar.file post [winfo rootx .] [expr {[winfo rooty .] + [ridud::px 2]}]
+    update
+    after 300
+    exec -ignorestderr import -window root png:[file join $::env(ZRX_ARTEFACTS) loading-filemenu.png]
+    .menubar.file unpost
+    check_true "the NED file's network can be set up" {"rlpair" in [networks] && "rlfirst" in [networks]}
+    zrx_newnetwork rlpair
+    check "set up" "Run #?: rlpair" [label .statusbar.networklabel]
+    check_true "the library's network can be set up" {"errnet" in [networks]}
+    zrx_newnetwork errnet
+    check "set up" "Run #?: errnet" [label .statusbar.networklabel]
+
+    # Cancelling the dialog loads nothing and says nothing.
+    foreach label {"Load NED File..." "Load Library..."} {
+        check "$label cancelled" {{} {}} [list [load_from_menu $label ""] $::messages]
+    }
+}
