@@ -12,6 +12,8 @@
 # a virtual X server with start-up commands that run the network in express mode to its end,
 # call finish, save a screenshot of the main window and print where the result files and the
 # screenshot are. With a display it prints, when the GUI is closed, the files the run wrote.
+# Either way its exit status is zorvane's: non-zero when the set-up or the run failed, 130 or 143
+# when Ctrl-C (SIGINT) or SIGTERM stopped the run.
 #
 # ZRX_RUN_BUILD=<build folder> uses that build as it is: nothing is installed or built.
 set -euo pipefail
@@ -64,14 +66,31 @@ cd "$rundir"
 exe=$build/zorvane
 args=(-u Ridud "${args[@]}")
 
+# The signals that end a run from the terminal (Ctrl-C) or from outside reach zorvane through the
+# process group it shares with this script: zorvane stops its run, closes its files and ends with
+# 128 + the signal's number, which this script passes on. Before zorvane runs, the script ends.
+zorvane_running=0
+on_signal() { [ $zorvane_running -eq 1 ] || exit $((128 + $1)); }
+trap 'on_signal 1' HUP
+trap 'on_signal 2' INT
+trap 'on_signal 15' TERM
+
 if [ -n "${DISPLAY:-}" ]; then
   started=$(mktemp)
   trap 'rm -f "$started"' EXIT
   status=0
+  zorvane_running=1
   "$exe" "${args[@]}" || status=$?
-  echo "Files written by the run in $rundir:"
-  find . -maxdepth 1 -type f -newer "$started" -printf '  %P\n' | sort
+  zorvane_running=0
+  written=$(find . -maxdepth 1 -type f -newer "$started" -printf '  %P\n' | sort)
+  if [ -n "$written" ]; then
+    echo "Files written by the run in $rundir:"
+    echo "$written"
+  else
+    echo "No result file was written in $rundir."
+  fi
   exit $status
 fi
+
 export ZORVANE_STARTUP_COMMANDS="$root/examples/ppnet-gui-headless.tcl" ZORVANE_BATCH=1
 exec xvfb-run -a -s "-screen 0 1366x768x24" "$exe" "${args[@]}"
