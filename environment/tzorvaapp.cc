@@ -86,6 +86,20 @@ void TZorvaApp::catchInterrupts()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+void TZorvaApp::reportInterruptedRun()
+{
+    static bool reported = false;
+    int sig = pendingInterrupt;
+    if (!sig || reported)
+        return;
+    reported = true;
+    // After what the run printed so far, when both go to the same place.
+    fflush(stdout);
+    // The number of the event that would have come next, as the banners and the GUI count them.
+    fprintf(stderr, "Interrupted by %s: the run stopped before event #%lld, at T=%.15gs\n",
+            sig == SIGINT ? "SIGINT" : "SIGTERM", (long long)simulation.eventNumber(), (double)simulation.simTime());
+}
+
 TZorvaApp::~TZorvaApp()
 {
     delete args;

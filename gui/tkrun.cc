@@ -208,6 +208,8 @@ void TZorvaTkApp::runSimulation(int mode, simtime_t untilTime, long untilEvent, 
             more = runMode == RUNMODE_EXPRESS ? runExpressLoop() : runNormalLoop();
         } while (more);
     });
+    if (interrupted() && simState == SIM_READY)
+        reportInterruptedRun();
     stopClock();
     stopSimulationFlag = false;
     animating = true;

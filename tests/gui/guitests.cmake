@@ -66,3 +66,8 @@ set_tests_properties(gui.interrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_tes
 add_test(NAME gui.runfailures COMMAND ${gui_test_dir}/runfailures.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
                                       ${CMAKE_CURRENT_BINARY_DIR}/guitests/runfailures)
 set_tests_properties(gui.runfailures PROPERTIES TIMEOUT 600 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# SIGINT and SIGTERM sent to the process group of scripts/run.sh without a display, mid-run.
+add_test(NAME gui.runinterrupt COMMAND ${gui_test_dir}/runinterrupt.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+                                       ${CMAKE_CURRENT_BINARY_DIR}/guitests/runinterrupt)
+set_tests_properties(gui.runinterrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
