@@ -408,7 +408,18 @@ simtime_t cIniFile::getAsTime(const char* section, const char* key, simtime_t de
             warnDefault(section, key, formatDouble(defaultValue));
         return defaultValue;
     }
-    return strToSimtime(text);
+    // Unlike the other getters, not lenient: a time limit or delay silently replaced by some
+    // other value would stop a run at the wrong moment, with nothing to say why.
+    const char* rest = text;
+    skipBlanks(rest);
+    simtime_t t = strToSimtime0(rest);
+    if (*rest) {
+        const sEntry* e = _findEntry(section, key);
+        throw new cRuntimeError("Invalid time in `%s' line %d: %s=%s (a time is a number of seconds or a sum such as "
+                                "1h 30m 10.5s, with the units d, h, m, s, ms, us and ns)",
+                                files[e->file].path.c_str(), e->line, e->key.c_str(), text);
+    }
+    return t;
 }
 
 const char* cIniFile::getAsString(const char* section, const char* key, const char* defaultValue)

@@ -86,6 +86,20 @@ void TZorvaApp::catchInterrupts()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+void TZorvaApp::reportInterruptedRun()
+{
+    static bool reported = false;
+    int sig = pendingInterrupt;
+    if (!sig || reported)
+        return;
+    reported = true;
+    // After what the run printed so far, when both go to the same place.
+    fflush(stdout);
+    // The number of the event that would have come next, as the banners and the GUI count them.
+    fprintf(stderr, "Interrupted by %s: the run stopped before event #%lld, at T=%.15gs\n",
+            sig == SIGINT ? "SIGINT" : "SIGTERM", (long long)simulation.eventNumber(), (double)simulation.simTime());
+}
+
 TZorvaApp::~TZorvaApp()
 {
     delete args;
@@ -508,16 +522,24 @@ void TZorvaApp::getOutVectorConfig(int run, const char* modulePath, const char* 
     const char* value = cfg->getAsString2(section.c_str(), "OutVectors", key.c_str(), nullptr);
     if (!value)
         return;
+    // The errors name the ini file and line, as the time getters' errors do (a configuration
+    // that is no ini file may know no place).
+    std::string location = cfg->getLocation(section.c_str(), "OutVectors", key.c_str());
+    size_t colon = location.rfind(':');
+    std::string where = colon == std::string::npos
+                            ? ""
+                            : " (`" + location.substr(0, colon) + "' line " + location.substr(colon + 1) + ")";
     const char* ellipsis = strstr(value, "..");
     if (!ellipsis)
-        throw new cRuntimeError("Error in output vector interval %s=%s -- contains no `..'", key.c_str(), value);
+        throw new cRuntimeError("Error in output vector interval %s=%s -- contains no `..'%s", key.c_str(), value,
+                                where.c_str());
     std::string lower(value, ellipsis);
     const char* s = lower.c_str();
     double start = strToSimtime0(s);
     const char* upper = ellipsis + 2;
     double stop = strToSimtime0(upper);
     if (*s || *upper)
-        throw new cRuntimeError("Error in output vector interval %s=%s", key.c_str(), value);
+        throw new cRuntimeError("Error in output vector interval %s=%s%s", key.c_str(), value, where.c_str());
     startTime = start;
     stopTime = stop;
 }

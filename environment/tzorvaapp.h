@@ -206,6 +206,10 @@ public:
     // The signal that asked the program to end; 0 when none did.
     static int interruptSignal() { return pendingInterrupt; }
     static bool interrupted() { return pendingInterrupt != 0; }
+    // For a run loop that stopped because of the signal: one line on standard error naming the
+    // signal and the event number and simulation time at which the run stopped. Said only once,
+    // however often a script asks for another run afterwards.
+    static void reportInterruptedRun();
 
     bool isInitialized() const { return initialized; }
     const char* getNetworkName() const { return networkName.c_str(); }

@@ -1,18 +1,22 @@
 # Start-up commands for the GUI on a machine without a person at it (scripts/run.sh without a
 # display): runs the configured network (the example's or the user's) in express mode to its end,
 # calls finish, saves screenshots of the main window as <network>-gui.png and of the network's
-# window as <network>-network.png in the current folder and says where the results are.
+# window as <network>-network.png in the current folder and says where the results are. The
+# program's exit status says whether the set-up or the run failed.
 
 # Message boxes print their text and take their default answer instead of waiting.
 set ridud::batch 1
 
+set ran 0
 if {[zrx_getsimulationstate] in {SIM_NONET SIM_ERROR}} {
     # the message above says why
     puts "\nNothing was run: the network could not be set up."
 } else {
+    set ran 1
     zrx_run express
-    # A run that ran out of events instead of reaching its time limit is finished here.
-    if {[zrx_getsimulationstate] ne "SIM_FINISHCALLED"} {
+    # A run that ran out of events instead of reaching its time limit is finished here; one that
+    # ended in an error or was interrupted is not.
+    if {[zrx_getsimulationstate] eq "SIM_READY"} {
         zrx_finish_simulation
     }
 }
@@ -27,11 +31,18 @@ set netshot ""
 if {[winfo exists $netwindow]} {
     set netshot [save_screenshot [file normalize $network-network.png] $netwindow]
 }
-puts "\nResult files:"
-foreach kind {outvector outscalar snapshot} {
-    set name [zrx_getfilename $kind]
-    if {$name ne "" && [file exists $name]} {
-        puts "  [file normalize $name]"
+if {$ran} {
+    set results {}
+    foreach kind {outvector outscalar snapshot} {
+        set name [zrx_getfilename $kind]
+        if {$name ne "" && [file exists $name]} {
+            lappend results "  [file normalize $name]"
+        }
+    }
+    if {[llength $results] > 0} {
+        puts "\nResult files:\n[join $results \n]"
+    } else {
+        puts "\nNo result file was written."
     }
 }
 puts "Screenshot of the main window: $screenshot"

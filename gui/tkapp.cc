@@ -212,7 +212,7 @@ int TZorvaTkApp::run()
         Tcl_DoOneEvent(TCL_ALL_EVENTS);
         Tcl_DeleteTimerHandler(wake);
     }
-    return 0;
+    return runFailed ? 1 : 0;
 }
 
 void TZorvaTkApp::shutdown()

@@ -87,6 +87,9 @@ protected:
     bool breakpointHitFlag = false;
     bool stopSimulationFlag = false;
     bool exitFlag = false;
+    // The network in place could not be set up or its run ended in an error, or with none in
+    // place the last set-up failed: the program's exit status says so.
+    bool runFailed = false;
     // Depth of the operations that hold the network (set-up, steps, runs, finish) and of the
     // modal dialogs; while it is above 0, commands that would delete or finish it are refused.
     int busyDepth = 0;

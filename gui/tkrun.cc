@@ -49,6 +49,9 @@ void TZorvaTkApp::newNetwork(const char* name)
     BusyScope busy(this);
     cNetworkType* network = findNetwork(name);
     if (!network) {
+        // A network in place stays as it was, and so does what the exit status will say of it.
+        if (simState == SIM_NONET)
+            runFailed = true;
         messageBox((std::string("Network '") + name + "' not found.").c_str());
         return;
     }
@@ -70,6 +73,7 @@ void TZorvaTkApp::newNetwork(const char* name)
         delete e;
         simState = SIM_ERROR;
     }
+    runFailed = simState != SIM_NEW;
     animating = false;
     updateNetworkRunDisplay();
     updateNextModuleDisplay();
@@ -90,6 +94,7 @@ void TZorvaTkApp::newRun(int run)
         readPerRunOptions(run);
         cNetworkType* network = findNetwork(networkName.c_str());
         if (!network) {
+            runFailed = true;
             messageBox((std::string("Network '") + networkName + "' not found.").c_str());
             return;
         }
@@ -103,6 +108,7 @@ void TZorvaTkApp::newRun(int run)
         delete e;
         simState = SIM_ERROR;
     }
+    runFailed = simState != SIM_NEW;
     animating = false;
     updateNetworkRunDisplay();
     updateNextModuleDisplay();
@@ -142,6 +148,7 @@ template <typename Events> void TZorvaTkApp::executeGuarded(Events events)
     }
     catch (cException* e) {
         simState = SIM_ERROR;
+        runFailed = true;
         stoppedWithException(e);
         displayError(e);
         delete e;
@@ -201,6 +208,8 @@ void TZorvaTkApp::runSimulation(int mode, simtime_t untilTime, long untilEvent, 
             more = runMode == RUNMODE_EXPRESS ? runExpressLoop() : runNormalLoop();
         } while (more);
     });
+    if (interrupted() && simState == SIM_READY)
+        reportInterruptedRun();
     stopClock();
     stopSimulationFlag = false;
     animating = true;
@@ -338,6 +347,7 @@ void TZorvaTkApp::finishSimulation()
         ev.flushlastline();
     }
     catch (cException* e) {
+        runFailed = true;
         displayError(e);
         delete e;
     }
@@ -345,6 +355,7 @@ void TZorvaTkApp::finishSimulation()
         endRun();
     }
     catch (cException* e) {
+        runFailed = true;
         displayError(e);
         delete e;
     }

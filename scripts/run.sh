@@ -12,6 +12,8 @@
 # a virtual X server with start-up commands that run the network in express mode to its end,
 # call finish, save a screenshot of the main window and print where the result files and the
 # screenshot are. With a display it prints, when the GUI is closed, the files the run wrote.
+# Either way its exit status is zorvane's: non-zero when the set-up or the run failed, 130 or 143
+# when Ctrl-C (SIGINT) or SIGTERM stopped the run.
 #
 # ZRX_RUN_BUILD=<build folder> uses that build as it is: nothing is installed or built.
 set -euo pipefail
@@ -64,14 +66,77 @@ cd "$rundir"
 exe=$build/zorvane
 args=(-u Ridud "${args[@]}")
 
+# The signals that end a run from the terminal (Ctrl-C) or from outside reach zorvane through the
+# process group it shares with this script: zorvane stops its run, closes its files and ends with
+# 128 + the signal's number, which this script passes on. Before zorvane runs, the script ends.
+zorvane_running=0
+on_signal() { [ $zorvane_running -eq 1 ] || exit $((128 + $1)); }
+trap 'on_signal 1' HUP
+trap 'on_signal 2' INT
+trap 'on_signal 15' TERM
+
 if [ -n "${DISPLAY:-}" ]; then
   started=$(mktemp)
   trap 'rm -f "$started"' EXIT
   status=0
+  zorvane_running=1
   "$exe" "${args[@]}" || status=$?
-  echo "Files written by the run in $rundir:"
-  find . -maxdepth 1 -type f -newer "$started" -printf '  %P\n' | sort
+  zorvane_running=0
+  written=$(find . -maxdepth 1 -type f -newer "$started" -printf '  %P\n' | sort)
+  if [ -n "$written" ]; then
+    echo "Files written by the run in $rundir:"
+    echo "$written"
+  else
+    echo "No result file was written in $rundir."
+  fi
   exit $status
 fi
+
+# Without a display: a virtual X server of our own, in a session of its own so that no signal
+# meant for zorvane reaches it. It stays up until zorvane has ended, however zorvane ends, and is
+# then ended with everything it and this script left behind.
+xdir=$(mktemp -d)
+xvfb_pid=
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then
+    kill -TERM "$xvfb_pid" 2>/dev/null || true
+    # It removes its socket as it goes; that takes a moment.
+    for _ in $(seq 100); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -KILL "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$xdir"
+}
+trap stop_xvfb EXIT
+
+# Xvfb chooses a free display itself and writes its number when it accepts connections. The
+# cookie it reads at start-up is valid for whichever display that turns out to be.
+cookie=$(mcookie)
+xauth -q -f "$xdir/auth" add :0 . "$cookie" 2>/dev/null
+# setsid starts a session without forking, as a job started with & in a script does not lead a
+# process group: $! is the X server itself.
+setsid Xvfb -displayfd 3 -auth "$xdir/auth" -nolisten tcp -screen 0 1366x768x24 \
+  3>"$xdir/display" </dev/null >"$xdir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+for _ in $(seq 600); do
+  display=$(cat "$xdir/display")
+  [ -z "$display" ] || break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ -z "$display" ]; then
+  echo "run.sh: the virtual X server did not start:" >&2
+  cat "$xdir/xvfb.log" >&2
+  exit 1
+fi
+xauth -q -f "$xdir/auth" add ":$display" . "$cookie" 2>/dev/null
+
 export ZORVANE_STARTUP_COMMANDS="$root/examples/ppnet-gui-headless.tcl" ZORVANE_BATCH=1
-exec xvfb-run -a -s "-screen 0 1366x768x24" "$exe" "${args[@]}"
+status=0
+zorvane_running=1
+DISPLAY=:$display XAUTHORITY=$xdir/auth "$exe" "${args[@]}" || status=$?
+zorvane_running=0
+exit $status

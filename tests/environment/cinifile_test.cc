@@ -83,7 +83,7 @@ TEST_F(IniFileTest, TypedGettersWithGoodAndBadValues)
          "bquoted=\"true\"\nbbad=maybe\nbcase=True\n"
          "i1=42\ni2=-7\ni3=0x1F\ni4=42abc\ni5=abc\ni6=0x\ni7=\"5\"\n"
          "d1=2.5e3\nd2=-0.5x\nd3=x\n"
-         "t1=1m 30s\nt2=250ms\nt3=\"1s\"\n");
+         "t1=1m 30s\nt2=250ms\n");
     struct {
         const char* key;
         bool expected;
@@ -116,8 +116,45 @@ TEST_F(IniFileTest, TypedGettersWithGoodAndBadValues)
     EXPECT_DOUBLE_EQ(ini.getAsDouble("G", "d3", 1), 1);
     EXPECT_DOUBLE_EQ(ini.getAsTime("G", "t1", 1), 90);
     EXPECT_DOUBLE_EQ(ini.getAsTime("G", "t2", 1), 0.25);
-    EXPECT_DOUBLE_EQ(ini.getAsTime("G", "t3", 1), -1); // quotes make it no time
     EXPECT_DOUBLE_EQ(ini.getAsTime("G", "missing", 3), 3);
+}
+
+// A time that does not parse is an error naming where it was written, whichever getter reads it;
+// an empty value still gives the default.
+TEST_F(IniFileTest, TimesThatDoNotParseAreErrorsNamingFileLineKeyAndValue)
+{
+    tmp.write("included.ini", "[Run 1]\ncpu-time-limit = 2 hours\n");
+    read("[General]\n"
+         "sim-time-limit = 10x\n"
+         "quoted = \"1s\"\n"
+         "word = soon\n"
+         "unitfirst = s\n"
+         "trailing = 1m 30s later\n"
+         "empty =\n"
+         "good = 1h 1.5s\n"
+         "include included.ini\n");
+    const std::string file = tmp / "test.ini";
+    const std::string units = " (a time is a number of seconds or a sum such as 1h 30m 10.5s, with the units d, h, m, "
+                              "s, ms, us and ns)";
+    struct {
+        const char* key;
+        std::string error;
+    } cases[] = {
+        {"sim-time-limit", "Invalid time in `" + file + "' line 2: sim-time-limit=10x" + units},
+        {"quoted", "Invalid time in `" + file + "' line 3: quoted=\"1s\"" + units},
+        {"word", "Invalid time in `" + file + "' line 4: word=soon" + units},
+        {"unitfirst", "Invalid time in `" + file + "' line 5: unitfirst=s" + units},
+        {"trailing", "Invalid time in `" + file + "' line 6: trailing=1m 30s later" + units},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorOf([&] { ini.getAsTime("General", c.key, 7); }), c.error) << c.key;
+        EXPECT_EQ(errorOf([&] { ini.getAsTime2("Run 1", "General", c.key, 7); }), c.error) << c.key;
+    }
+    EXPECT_DOUBLE_EQ(ini.getAsTime("General", "empty", 7), 7);
+    EXPECT_DOUBLE_EQ(ini.getAsTime2("Run 1", "General", "good", 7), 3601.5);
+    EXPECT_EQ(errorOf([&] { ini.getAsTime2("Run 1", "General", "cpu-time-limit", 7); }),
+              "Invalid time in `" + (tmp / "included.ini") + "' line 2: cpu-time-limit=2 hours" + units);
+    EXPECT_EQ(printed(), "");
 }
 
 TEST_F(IniFileTest, WarningsNameTheDefault)

@@ -275,12 +275,14 @@ TEST_F(ResultFilesTest, BadIntervalsAreReportedAtRegistration)
               "net.c.v.interval = 5..10y\n");
     startRun(0);
     cOutputVectorManager* m = app->vectors();
+    // Each names the ini file and line of the interval.
+    const std::string file = "`" + tmp / "test.ini" + "' line ";
     EXPECT_EQ(errorOf([&] { m->registerVector("net.a", "v", 1); }),
-              "Error in output vector interval net.a.v.interval=100 -- contains no `..'");
+              "Error in output vector interval net.a.v.interval=100 -- contains no `..' (" + file + "2)");
     EXPECT_EQ(errorOf([&] { m->registerVector("net.b", "v", 1); }),
-              "Error in output vector interval net.b.v.interval=5x..10");
+              "Error in output vector interval net.b.v.interval=5x..10 (" + file + "3)");
     EXPECT_EQ(errorOf([&] { m->registerVector("net.c", "v", 1); }),
-              "Error in output vector interval net.c.v.interval=5..10y");
+              "Error in output vector interval net.c.v.interval=5..10y (" + file + "4)");
 }
 
 TEST_F(ResultFilesTest, LongNamesDoNotOverflowTheKey)

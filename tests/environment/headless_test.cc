@@ -254,9 +254,24 @@ const char* const promptedNed = "module Limit\n"
                                 "network prompted : Prompted\n"
                                 "endnetwork\n";
 
+// A connection to a gate that the sink does not have.
+const char* const badgateNed = "module BadGate\n"
+                               "    submodules:\n"
+                               "        a: PPSink;\n"
+                               "        b: PPSink;\n"
+                               "    connections nocheck:\n"
+                               "        a.nosuch --> b.in;\n"
+                               "endmodule\n"
+                               "\n"
+                               "network badgate : BadGate\n"
+                               "endnetwork\n";
+
 TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
 {
     const std::string ppnetIni = "[General]\npreload-ned-files = " + examples + "/ppnet.ned\nnetwork = ppnet\n";
+    const std::string loadPpnet = "\nLoading NED file: " + examples + "/ppnet.ned\n";
+    const std::string timeUnits = " (a time is a number of seconds or a sum such as 1h 30m 10.5s, with the units d, h, "
+                                  "m, s, ms, us and ns).\n\n";
     struct Case {
         const char* name;
         std::string ini;
@@ -283,11 +298,26 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
          "",
          "\nLoading NED file: <dir>/prompted.ned\n\n<!> Error in module (Limit) prompted.limits[1]: No value for "
          "parameter `prompted.limits[1].frames' in the ini file, and no user interface to ask for one.\n\n"},
+        // The value before the example's own.
+        {"parameter value that does not parse",
+         "[Parameters]\nppnet.source.msgLength = 12x00\ninclude " + examples + "/ppnet.ini\n", "",
+         loadPpnet + "\n<!> Error in module (PPSource) ppnet.source: Wrong value `12x00' for parameter "
+                     "`ppnet.source.msgLength'.\n\n"},
+        {"gate that does not exist", "[General]\npreload-ned-files = badgate.ned\nnetwork = badgate\n", "",
+         "\nLoading NED file: <dir>/badgate.ned\n\n<!> Error in module (BadGate) badgate: dynamic module builder: "
+         "module (PPSink)badgate.a has no gate `nosuch'.\n\n"},
+        // A time that does not parse stops the set-up instead of becoming a limit that ends the run
+        // at once.
+        {"time limit that does not parse", ppnetIni + "sim-time-limit = 10x\n", "",
+         loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 4: sim-time-limit=10x" + timeUnits},
+        {"run's time limit that does not parse", ppnetIni + "[Run 1]\ncpu-time-limit = 2 hours\n", "",
+         loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 5: cpu-time-limit=2 hours" + timeUnits},
     };
     for (const Case& c : cases) {
         TempDir d{"zrxheadless"};
         d.write("zorvane.ini", c.ini);
         d.write("prompted.ned", promptedNed);
+        d.write("badgate.ned", badgateNed);
         RunResult r = runZorvane(d.path(), headless + " " + c.args);
         std::string expected = c.expected;
         if (size_t at = expected.find("<dir>"); at != std::string::npos)

@@ -1,7 +1,7 @@
 // SIGINT and SIGTERM sent from outside to the executable while it runs the example under the
-// headless test interface: the run stops at the next event without finish(), the result files
-// hold whole lines only, the exit status is 128 plus the signal's number, and a second signal
-// ends the program at once, even in the middle of an event.
+// headless test interface: the run stops at the next event without finish(), says so in one line
+// on standard error, the result files hold whole lines only, the exit status is 128 plus the
+// signal's number, and a second signal ends the program at once, even in the middle of an event.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -73,20 +73,22 @@ protected:
         }
     }
 
-    // Starts "zorvane -l headless -u Headless -l testmodules -r <run>" in the directory, its output
-    // going to output.log there.
+    // Starts "zorvane -l headless -u Headless -l testmodules -r <run>" in the directory, its
+    // standard output going to output.log there and its standard error to errors.log.
     void start(int run)
     {
         std::string out = dir / "output.log";
+        std::string err = dir / "errors.log";
         std::string runText = std::to_string(run);
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0 || chdir(dir.path().c_str()) != 0)
+            int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || errFd < 0 || chdir(dir.path().c_str()) != 0)
                 _exit(127);
             dup2(fd, 1);
-            dup2(fd, 2);
+            dup2(errFd, 2);
             execl(ZRX_ZORVANE_EXE, ZRX_ZORVANE_EXE, "-l", ZRX_HEADLESS_UI_LIB, "-u", "Headless", "-l",
                   ZRX_TEST_MODULES_LIB, "-r", runText.c_str(), (char*)nullptr);
             _exit(127);
@@ -178,11 +180,26 @@ TEST_F(InterruptTest, SignalStopsTheRunAtAnEventAndClosesTheFilesWithWholeLines)
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
 
-        expectWholeVectorLines(readFile(dir / "zorvane.vec"));
+        std::string vectors = readFile(dir / "zorvane.vec");
+        expectWholeVectorLines(vectors);
         // The run was stopped, not finished: the sink's finish() would print its totals last.
         std::string tail = readTail("output.log", 4096);
         EXPECT_EQ(tail.find("Total jobs processed"), std::string::npos) << tail;
         EXPECT_EQ(tail.substr(tail.size() - endLine.size()), endLine);
+
+        // One line says where the run stopped: past the last recorded queueing time.
+        std::string errors = readFile(dir / "errors.log");
+        std::smatch said;
+        ASSERT_TRUE(
+            std::regex_match(errors, said,
+                             std::regex(std::string("Interrupted by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") +
+                                        ": the run stopped before event #([0-9]+), at T=([0-9.e+]+)s\n")))
+            << errors;
+        EXPECT_GT(std::stoll(said[1]), 1000) << errors;
+        size_t lastRecord = vectors.rfind("\n0\t");
+        ASSERT_NE(lastRecord, std::string::npos);
+        double lastRecordTime = std::stod(vectors.substr(lastRecord + 3));
+        EXPECT_GE(std::stod(said[2]), lastRecordTime) << errors;
     }
 }
 

@@ -81,7 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char* key = it.entry();
         ini.getAsBool(section, key);
         ini.getAsInt2("Run 1", section, key);
-        ini.getAsTime(nullptr, key);
+        // A time that does not parse is an error.
+        try {
+            ini.getAsTime(nullptr, key);
+        }
+        catch (cException* e) {
+            delete e;
+        }
         ini.getAsFilenames(section, key);
         ini.getLocation(section, "General", key);
         std::string prefix(key, strlen(key) / 2);

@@ -67,3 +67,14 @@ set_tests_properties(gui.ownmodel PROPERTIES TIMEOUT 600 ENVIRONMENT "${gui_test
 add_test(NAME gui.interrupt COMMAND ${gui_test_dir}/interrupt.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
                                     ${CMAKE_CURRENT_BINARY_DIR}/guitests/interrupt)
 set_tests_properties(gui.interrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# scripts/run.sh on models whose set-up fails or whose run ends in an error, with and without a
+# display: a failure status, the reason once, no empty heading; and a run that writes nothing.
+add_test(NAME gui.runfailures COMMAND ${gui_test_dir}/runfailures.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+                                      ${CMAKE_CURRENT_BINARY_DIR}/guitests/runfailures)
+set_tests_properties(gui.runfailures PROPERTIES TIMEOUT 600 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# SIGINT and SIGTERM sent to the process group of scripts/run.sh without a display, mid-run.
+add_test(NAME gui.runinterrupt COMMAND ${gui_test_dir}/runinterrupt.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+                                       ${CMAKE_CURRENT_BINARY_DIR}/guitests/runinterrupt)
+set_tests_properties(gui.runinterrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)

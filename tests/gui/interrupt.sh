@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # interrupt.sh <zorvane> <examples dir> <work dir>
 # SIGINT and SIGTERM sent to the GUI under a virtual X server: during an express run the run stops
-# at an event without finish, and the program ends with status 128 + the signal's number, its
-# vector file holding whole lines only; while the GUI waits for its user, it ends the same way.
+# at an event without finish, says so in one line on standard error, and the program ends with
+# status 128 + the signal's number, its vector file holding whole lines only; while the GUI waits
+# for its user, it ends the same way.
 set -u
 zorvane=$1 examples=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -56,7 +57,7 @@ said() { grep -qxF "$1" "$2"; }
 for sig in INT TERM; do
   expected=$((128 + $(kill -l "$sig")))
   rm -f zorvane.vec zorvane.sca
-  ZORVANE_STARTUP_COMMANDS=$here/scripts/interrupt.tcl "$zorvane" -f long.ini -u Ridud >run-$sig.log 2>&1 &
+  ZORVANE_STARTUP_COMMANDS=$here/scripts/interrupt.tcl "$zorvane" -f long.ini -u Ridud >run-$sig.log 2>run-$sig.err &
   pid=$!
   if ! wait_for 120 vec_big; then
     fail "no vector records from the express run ($sig)"
@@ -74,6 +75,10 @@ for sig in INT TERM; do
   bad=$(grep -Evc $'^(vector [0-9]+  "[^"]*"  "[^"]*"  [12]|[0-9]+(\t[-+.0-9eE]+){2,3})$' zorvane.vec)
   [ "$bad" -eq 0 ] || fail "$bad lines of zorvane.vec are not whole ($sig)"
   [ ! -e zorvane.sca ] || [ -z "$(tail -c 1 zorvane.sca)" ] || fail "zorvane.sca ends in the middle of a line ($sig)"
+  # Standard error holds the one line that says where the run stopped.
+  cat run-$sig.err
+  grep -Eqx "Interrupted by SIG$sig: the run stopped before event #[0-9]+, at T=[0-9.e+]+s" run-$sig.err &&
+    [ "$(wc -l <run-$sig.err)" -eq 1 ] || fail "not the one line on standard error after SIG$sig"
   tail -n 3 run-$sig.log
 done
 

@@ -5,7 +5,8 @@
 # scripts/run.sh commands (on the given build): without a display it runs to its time limit,
 # writes its results and a screenshot into that folder and says so; with one (a virtual X server
 # here, and start-up commands standing in for the person who closes the window) it lists the files
-# the run wrote. Without a value for a parameter the run without a display ends, naming it.
+# the run wrote. Without a value for a parameter the run without a display ends, naming it, with
+# a failure status.
 set -u
 root=$1 build=$2 work=$3 artefacts=$4
 rm -rf "$work"
@@ -73,6 +74,7 @@ out=$(cd "$work/unset" && timeout 120 bash -c "$nodisplay" 2>&1)
 rc=$?
 echo "$out"
 [ $rc -ne 124 ] || fail "the run waited for an answer"
+[ $rc -ne 0 ] || fail "exit status 0 without a value for msgLength"
 grep -qF 'Enter parameter `mynet.source.msgLength'"'" <<<"$out" || fail "the parameter is not named"
 grep -qxF "Nothing was run: the network could not be set up." <<<"$out" || fail "no word that nothing was run"
 [ -e "$work/unset/zorvane.vec" ] && fail "a vector file without a run"

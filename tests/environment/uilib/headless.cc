@@ -12,8 +12,8 @@
 // after each event. A termination exception, or a scheduler with no further event, ends the run
 // normally: the modules' finish() is called. Then endRun and the network is deleted. Unlike the
 // express mode, ev's output stays on: what modules print goes to standard output. SIGINT or
-// SIGTERM stops the run at the next event boundary without finish(); the remaining runs are not
-// started.
+// SIGTERM stops the run at the next event boundary without finish(), says so on standard error
+// with the event number and simulation time, and the remaining runs are not started.
 //
 // Errors are shown through ev (standard output) as the GUI shows them; the exit status is 0 when
 // every run ended normally, 1 otherwise (also when set-up failed or "-h" was given). A prompt,
@@ -245,11 +245,13 @@ bool THeadlessApp::executeEvents()
         // An interrupt stops the run as a user's stop would, so it did not end normally; a
         // synchroniser that gave up waiting because of it returns no module either.
         for (;;) {
-            if (interrupted())
+            cSimpleModule* module = interrupted() ? nullptr : simulation.selectNextModule();
+            if (!module) {
+                if (!interrupted())
+                    return true;
+                reportInterruptedRun();
                 return false;
-            cSimpleModule* module = simulation.selectNextModule();
-            if (!module)
-                return !interrupted();
+            }
             simulation.doOneEvent(module);
             checkTimeLimits();
         }
