@@ -16,29 +16,9 @@ export ZRX_RUN_BUILD=$build
 # run.sh keeps its temporary files here, so that what it leaves behind shows.
 export TMPDIR=$work/tmp
 
-ned='module MyNet
-    submodules:
-        source: PPSource;
-        ppif: PointToPointIF;
-        sink: PPSink;
-    connections nocheck:
-        source.out --> ppif.in;
-        ppif.lineOut --> delay 10ms datarate 9600 --> sink.in;
-endmodule
-
-network mynet : MyNet
-endnetwork'
-ini='[General]
-preload-ned-files = mynet.ned
-network = mynet
-sim-time-limit = 10s
-
-[Parameters]
-mynet.source.sleepTime = exponential(1)
-mynet.source.burstTime = 0.5
-mynet.source.sendIaTime = 0.05
-mynet.source.msgLength = 1200
-mynet.ppif.frameCapacity = 5'
+# The model of one's own that the cases change.
+ned=$(<"$root/tests/gui/models/mynet.ned")
+ini=$(<"$root/tests/gui/models/my.ini")
 units='(a time is a number of seconds or a sum such as 1h 30m 10.5s, with the units d, h, m, s, ms, us and ns).'
 
 # model <name> <sed script for the ini file> [sed script for the NED file]: a folder with the

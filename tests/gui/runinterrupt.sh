@@ -15,34 +15,9 @@ export ZRX_RUN_BUILD=$build
 # run.sh keeps its temporary files here, where the test finds the X server's display number.
 export TMPDIR=$work/tmp
 cd "$work/model" || exit 1
-cat >mynet.ned <<'EOF'
-module MyNet
-    submodules:
-        source: PPSource;
-        ppif: PointToPointIF;
-        sink: PPSink;
-    connections nocheck:
-        source.out --> ppif.in;
-        ppif.lineOut --> delay 10ms datarate 9600 --> sink.in;
-endmodule
-
-network mynet : MyNet
-endnetwork
-EOF
+cp "$root/tests/gui/models/mynet.ned" .
 # Far longer than the test waits.
-cat >long.ini <<'EOF'
-[General]
-preload-ned-files = mynet.ned
-network = mynet
-sim-time-limit = 1000000s
-
-[Parameters]
-mynet.source.sleepTime = exponential(1)
-mynet.source.burstTime = 0.5
-mynet.source.sendIaTime = 0.05
-mynet.source.msgLength = 1200
-mynet.ppif.frameCapacity = 5
-EOF
+sed -e 's/^sim-time-limit = .*/sim-time-limit = 1000000s/' "$root/tests/gui/models/my.ini" >long.ini
 
 # until_true <seconds> <command...>: polls until the command succeeds; fails when run.sh ended.
 until_true() {
