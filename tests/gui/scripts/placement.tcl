@@ -134,6 +134,22 @@ run_tests {
     }
     screenshot inspectors.png
 
+    # A dialog centred over a main window that the user moved to the screen's far corner.
+    wm geometry . +[expr {$sw - 400}]+[expr {$sh - 150}]
+    settle
+    set ::dialogrect ""
+    after 500 {
+        set d [lindex [lsort [lsearch -all -inline [winfo children .] .ridud_dlg*]] end]
+        set ::dialogrect [framerect $d]
+        ridud::dlg::close $d cancel
+    }
+    set ::answer ""
+    inputbox "Placement" "A dialog over the moved main window" ::answer
+    lassign $::dialogrect x0 y0 x1 y1
+    check "dialog: on the $::screen screen" 1 [expr {$::dialogrect ne "" && $x0 >= 0 && $y0 >= 0 && $x1 <= $sw && $y1 <= $sh}]
+    wm geometry . +0+0
+    settle
+
     # the example in the middle of a run, its windows as they opened
     foreach w $wins {
         catch {zrx_deleteinspector $w}
