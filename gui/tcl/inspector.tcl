@@ -47,10 +47,16 @@ proc ridud::insp::toolbutton {w name icon tip command} {
     return $b
 }
 
+# Shows a new inspector window on the screen; the network's own window near the main window.
 proc ridud::insp::show {w} {
-    if {[winfo exists $w]} {
-        wm deiconify $w
+    if {![winfo exists $w]} {
+        return
     }
+    set network 0
+    if {![catch {zrx_object_systemmodule} sys] && $sys ne "ptr0" && $w eq ".$sys-2"} {
+        set network 1
+    }
+    ridud::place::show $w $network
 }
 
 # The user closed the window: while the program holds the simulation, the program removes the

@@ -111,7 +111,9 @@ proc start_ridud {} {
     # fits a 1366x768 screen, grows with the scaling on larger ones
     set w [expr {min([ridud::px 1120], [winfo screenwidth .] - [ridud::px 40])}]
     set h [expr {min([ridud::px 720], [winfo screenheight .] - [ridud::px 80])}]
-    wm geometry . ${w}x$h
+    # at the top left, so that the room on the screen is beside it, in one piece, for the
+    # network's window
+    wm geometry . ${w}x$h+0+0
     wm minsize . [ridud::px 640] [ridud::px 420]
 
     updateTreeManager
@@ -154,4 +156,185 @@ proc save_screenshot {filename {w .}} {
     set id [wm frame $w]
     exec -ignorestderr import -frame -window $id png:$filename
     return $filename
+}
+
+#---------------------------------------------------------------------------------------------
+# Where windows go on the screen. Positions here are those of a window's frame: with a window
+# manager, "wm geometry +x+y" puts the frame's corner there, and the window itself lies inside
+# the decorations (title bar, borders) that the window manager adds. Their size shows only on a
+# mapped window, as the distance from the frame's corner to the window's own corner.
+
+namespace eval ridud::place {
+    # left, top, right, bottom decorations of a framed window; none until a window shows them
+    variable decor {0 0 0 0}
+    # space left between windows placed side by side
+    variable gap 4
+}
+
+# The top of the window's own area on the screen: its menu bar's, if it has one.
+proc ridud::place::clienttop {w} {
+    set top [winfo rooty $w]
+    foreach c [winfo children $w] {
+        if {[string match "#*" [winfo name $c]] && [winfo class $c] eq "Menu" && [winfo ismapped $c]} {
+            set top [expr {min($top, [winfo rooty $c])}]
+        }
+    }
+    return $top
+}
+
+# Learns the decorations from the mapped toplevel $w, whose frame's corner is where
+# "wm geometry" says. A window manager that moved the window without telling gives distances
+# no frame has; those are not taken.
+proc ridud::place::measure {w} {
+    variable decor
+    if {![winfo ismapped $w] || ![regexp {^\d+x\d+([+-]-?\d+)([+-]-?\d+)$} [wm geometry $w] -> x y]} {
+        return
+    }
+    if {[string match -* $x] || [string match -* $y]} {
+        return
+    }
+    set left [expr {[winfo rootx $w] - $x}]
+    set top [expr {[clienttop $w] - $y}]
+    if {$left < 0 || $left > 40 || $top < 0 || $top > 80} {
+        return
+    }
+    # The right border is as wide as the left one. The bottom cannot be measured from inside;
+    # frames often have a handle there, so a few pixels more than a border.
+    set bottom [expr {$left + ($top > 0 ? 4 : 0)}]
+    set decor [list $left $top $left $bottom]
+}
+
+# The frame of the mapped toplevel $w on the screen: {x0 y0 x1 y1}, x1 and y1 just outside.
+proc ridud::place::frame {w} {
+    variable decor
+    lassign $decor l t r b
+    set x [winfo rootx $w]
+    set y [winfo rooty $w]
+    return [list [expr {$x - $l}] [expr {[clienttop $w] - $t}] \
+                [expr {$x + [winfo width $w] + $r}] [expr {$y + [winfo height $w] + $b}]]
+}
+
+# The size the unmapped toplevel $w will have: the size given to it, else the one it asks for.
+# (Not "update idletasks" to settle it first: this runs at idle time, maybe inside the program's
+# own waits.)
+proc ridud::place::size {w} {
+    if {[regexp {^(\d+)x(\d+)} [wm geometry $w] -> gw gh] && $gw > 1 && $gh > 1} {
+        return [list $gw $gh]
+    }
+    return [list [winfo reqwidth $w] [winfo reqheight $w]]
+}
+
+# The frame corner nearest to (x, y) at which a frame of size fw x fh lies wholly on the screen.
+proc ridud::place::clamp {w x y fw fh} {
+    set x [expr {max(0, min($x, [winfo screenwidth $w] - $fw))}]
+    set y [expr {max(0, min($y, [winfo screenheight $w] - $fh))}]
+    return [list $x $y]
+}
+
+# Where the network's window goes: beside the main window where the screen has room for it,
+# right or left of it, else below it; otherwise over the main window's lower right part, below
+# its tool and status bars, so that the controls stay in view.
+proc ridud::place::nearmain {w ww wh} {
+    variable decor
+    variable gap
+    lassign $decor l t r b
+    set fw [expr {$ww + $l + $r}]
+    set fh [expr {$wh + $t + $b}]
+    set sw [winfo screenwidth $w]
+    set sh [winfo screenheight $w]
+    lassign [frame .] mx0 my0 mx1 my1
+    set top [expr {max(0, min($my0, $sh - $fh))}]
+    if {$mx1 + $gap + $fw <= $sw} {
+        return [list [expr {$mx1 + $gap}] $top]
+    }
+    if {$mx0 - $gap - $fw >= 0} {
+        return [list [expr {$mx0 - $gap - $fw}] $top]
+    }
+    if {$my1 + $gap + $fh <= $sh} {
+        return [clamp $w $mx0 [expr {$my1 + $gap}] $fw $fh]
+    }
+    set y $my0
+    if {[winfo exists .body] && [winfo ismapped .body]} {
+        set y [expr {[winfo rooty .body] - $t}]
+    }
+    return [clamp $w [expr {$mx1 - $fw}] $y $fw $fh]
+}
+
+# Shows the toplevel $w where the user sees it: wholly on the screen, on top of the other
+# windows, and the network's window near the main window. The window is not mapped yet: the
+# window manager takes a position given now as it is, so the window is put where it should go
+# with the size it asks for, and corrected once it shows its real size.
+proc ridud::place::show {w {nearmain 0} {tries 0}} {
+    variable decor
+    if {![winfo exists $w]} {
+        return
+    }
+    # At start-up the main window may not be on the screen yet: its place decides this one's.
+    if {$nearmain && ![winfo ismapped .] && $tries < 40} {
+        after 50 [list ridud::place::show $w $nearmain [incr tries]]
+        return
+    }
+    if {[winfo ismapped .]} {
+        measure .
+    }
+    lassign $decor l t r b
+    lassign [size $w] ww wh
+    set ww [expr {min($ww, [winfo screenwidth $w] - $l - $r)}]
+    set wh [expr {min($wh, [winfo screenheight $w] - $t - $b)}]
+    set placed 0
+    if {$nearmain && [winfo ismapped .]} {
+        lassign [nearmain $w $ww $wh] x y
+        set placed 1
+    } elseif {[wm positionfrom $w] eq "user" && [regexp {\+(-?\d+)\+(-?\d+)$} [wm geometry $w] -> x y]} {
+        # a position given by the caller: kept, only moved onto the screen
+        lassign [clamp $w $x $y [expr {$ww + $l + $r}] [expr {$wh + $t + $b}]] x y
+        set placed 1
+    }
+    if {$placed} {
+        wm geometry $w +$x+$y
+    }
+    wm deiconify $w
+    after idle [list ridud::place::settle $w $nearmain $placed 0]
+}
+
+# Once $w is on the screen: learns the decorations from it where its position was ours, makes
+# it no larger than the screen, puts it where it goes with its real size (near the main window,
+# or else wherever it is, moved onto the screen), and raises it: a window manager may map a
+# window that did not get the focus below the others.
+proc ridud::place::settle {w nearmain placed tries} {
+    variable decor
+    if {![winfo exists $w]} {
+        return
+    }
+    if {![winfo ismapped $w]} {
+        if {$tries < 100 && [wm state $w] eq "normal"} {
+            after 20 [list ridud::place::settle $w $nearmain $placed [incr tries]]
+        }
+        return
+    }
+    if {$placed} {
+        measure $w
+    }
+    lassign $decor l t r b
+    set ww [winfo width $w]
+    set wh [winfo height $w]
+    set maxw [expr {[winfo screenwidth $w] - $l - $r}]
+    set maxh [expr {[winfo screenheight $w] - $t - $b}]
+    if {$ww > $maxw || $wh > $maxh} {
+        set ww [expr {min($ww, $maxw)}]
+        set wh [expr {min($wh, $maxh)}]
+        lassign [wm minsize $w] mw mh
+        wm minsize $w [expr {min($mw, $ww)}] [expr {min($mh, $wh)}]
+        wm geometry $w ${ww}x$wh
+    }
+    lassign [frame $w] fx0 fy0
+    if {$nearmain && [winfo ismapped .]} {
+        lassign [nearmain $w $ww $wh] x y
+    } else {
+        lassign [clamp $w $fx0 $fy0 [expr {$ww + $l + $r}] [expr {$wh + $t + $b}]] x y
+    }
+    if {$x != $fx0 || $y != $fy0} {
+        wm geometry $w +$x+$y
+    }
+    raise $w
 }

@@ -78,3 +78,14 @@ set_tests_properties(gui.runfailures PROPERTIES TIMEOUT 600 ENVIRONMENT "${gui_t
 add_test(NAME gui.runinterrupt COMMAND ${gui_test_dir}/runinterrupt.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
                                        ${CMAKE_CURRENT_BINARY_DIR}/guitests/runinterrupt)
 set_tests_properties(gui.runinterrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# Where windows open under a window manager, as users have one: the network's window in view
+# beside or over the main window, inspector windows on the screen; on a screen with room beside
+# the main window, the usual one, and a small one.
+foreach(screen 1920x1080 1366x768 1024x600)
+  add_test(NAME gui.placement.${screen}
+           COMMAND ${gui_test_dir}/rungui.sh --wm --screen ${screen} $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
+                   ${CMAKE_CURRENT_BINARY_DIR}/guitests/placement-${screen} ${gui_artefacts}
+                   ${gui_test_dir}/scripts/placement.tcl -f placement.ini)
+  set_tests_properties(gui.placement.${screen} PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+endforeach()
