@@ -78,3 +78,7 @@ set_tests_properties(gui.runfailures PROPERTIES TIMEOUT 600 ENVIRONMENT "${gui_t
 add_test(NAME gui.runinterrupt COMMAND ${gui_test_dir}/runinterrupt.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
                                        ${CMAKE_CURRENT_BINARY_DIR}/guitests/runinterrupt)
 set_tests_properties(gui.runinterrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# Message names and bubbles on the network window overprint nothing, in two close chains of
+# modules and in the example.
+zrx_gui_test(labels labels.tcl -f labels.ini)
