@@ -535,8 +535,9 @@ proc ridud::mw::drawmsg {c msg x y tags} {
 # first of its candidate places that covers nothing and lies inside the visible part of the
 # enclosing module, or else at the place where it covers least.
 
-# The region texts may take near the point x,y: the enclosing module's frame, cut to the part of
-# the canvas on the screen while that part holds the point.
+# The region texts may take near the point x,y: the enclosing module's frame (the scroll region
+# of a canvas without one, or no bounds before either exists), cut to the part of the canvas on
+# the screen while that part holds the point.
 proc ridud::mw::textarea {c x y} {
     variable frame
     if {[info exists frame($c)]} {
@@ -544,7 +545,10 @@ proc ridud::mw::textarea {c x y} {
     } else {
         set area [$c cget -scrollregion]
     }
-    if {[llength $area] != 4 || ![winfo ismapped $c] || [winfo width $c] <= 1} {
+    if {[llength $area] != 4} {
+        set area {-1e9 -1e9 1e9 1e9}
+    }
+    if {![winfo ismapped $c] || [winfo width $c] <= 1} {
         return $area
     }
     lassign $area ax1 ay1 ax2 ay2
@@ -560,7 +564,8 @@ proc ridud::mw::textarea {c x y} {
 
 # The boxes of the items in region that a text of kind "name" (a message name) or "bubble"
 # must not cover, leaving out the items in skip. Module drawings and texts hold for both;
-# names also keep clear of connection texts and other messages; bubbles of other bubbles.
+# names also keep clear of connection texts and other messages; bubbles, which stay a moment
+# only, of other bubbles.
 proc ridud::mw::obstacles {c region skip kind} {
     set boxes {}
     foreach i [$c find overlapping {*}$region] {
