@@ -770,8 +770,8 @@ proc graphmodwin_update_submod {c mod} {
     ridud::mw::clearnames $c [$c bbox qlen-$mod] ""
 }
 
-# A bubble that fades out by itself, above the module's icon and texts, or below them where
-# there is no room above; its tail points at the module.
+# A bubble that fades out by itself, above the module's icon and texts, or below or beside them
+# where there is no room above; its tail points at the module.
 proc graphmodwin_bubble {c mod text} {
     if {![info exists ::ridud::mw::box($c,$mod)]} {
         return
@@ -796,13 +796,19 @@ proc graphmodwin_bubble {c mod text} {
     set tail 7
     set above [expr {$oy1 - $tail - $h}]
     set below [expr {$oy2 + $tail}]
+    set y [expr {($y1 + $y2) / 2.0}]
     set candidates {}
-    foreach y [list $above $below [expr {$above - $h}] [expr {$below + $h}]] {
+    foreach row [list $above $below side [expr {$above - $h}] [expr {$below + $h}]] {
+        if {$row eq "side"} {
+            lappend candidates [expr {$ox2 + $tail}] [expr {$y - $h / 2.0}] \
+                [expr {$ox1 - $tail - $w}] [expr {$y - $h / 2.0}]
+            continue
+        }
         foreach bx [list [expr {$x - $w / 2.0}] [expr {$x - $w + 12}] [expr {$x - 12}]] {
-            lappend candidates $bx $y
+            lappend candidates $bx $row
         }
     }
-    set area [ridud::mw::textarea $c $x [expr {($y1 + $y2) / 2.0}]]
+    set area [ridud::mw::textarea $c $x $y]
     set reach [expr {$w + 2 * $h + $tail}]
     set region [list [expr {$ox1 - $reach}] [expr {$oy1 - $reach}] [expr {$ox2 + $reach}] [expr {$oy2 + $reach}]]
     set boxes [ridud::mw::obstacles $c $region [list $t] bubble]
@@ -815,15 +821,22 @@ proc graphmodwin_bubble {c mod text} {
         -fill #fffbe0 -outline #8a7a20 -tags $tags
     # the tail starts on the bubble's side facing the module and ends just short of its texts
     set tx [expr {min(max($x, $bx1 + 6), $bx2 - 6)}]
+    set ty [expr {min(max($y, $by1 + 6), $by2 - 6)}]
     if {$by2 <= $oy1} {
-        set base [expr {$by2 - 1}]
-        set tip [expr {$oy1 - 3}]
+        set points [list [expr {$tx - 4}] [expr {$by2 - 1}] [expr {$tx + 4}] [expr {$by2 - 1}] $x [expr {$oy1 - 3}]]
+    } elseif {$by1 >= $oy2} {
+        set points [list [expr {$tx - 4}] [expr {$by1 + 1}] [expr {$tx + 4}] [expr {$by1 + 1}] $x [expr {$oy2 + 3}]]
+    } elseif {$bx1 >= $ox2} {
+        set points [list [expr {$bx1 + 1}] [expr {$ty - 4}] [expr {$bx1 + 1}] [expr {$ty + 4}] [expr {$ox2 + 3}] $y]
+    } elseif {$bx2 <= $ox1} {
+        set points [list [expr {$bx2 - 1}] [expr {$ty - 4}] [expr {$bx2 - 1}] [expr {$ty + 4}] [expr {$ox1 - 3}] $y]
     } else {
-        set base [expr {$by1 + 1}]
-        set tip [expr {$oy2 + 3}]
+        # no room anywhere: on the module, where a tail would point at nothing
+        set points {}
     }
-    $c create polygon [expr {$tx - 4}] $base [expr {$tx + 4}] $base $x $tip -fill #fffbe0 -outline #8a7a20 \
-        -tags $tags
+    if {$points ne ""} {
+        $c create polygon {*}$points -fill #fffbe0 -outline #8a7a20 -tags $tags
+    }
     $c raise $t
     ridud::mw::fade $c $uid 0
 }
