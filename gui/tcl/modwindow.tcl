@@ -12,6 +12,8 @@ namespace eval ridud::mw {
     variable box
     # text($c,$gateref) = source and destination boxes of a connection, for messages on it
     variable conn
+    # frame($c) = x1 y1 x2 y2 of the enclosing module's frame, the room for message names
+    variable frame
     # parsed display strings, text -> dict tag -> args
     variable dscache
     array set dscache {}
@@ -467,6 +469,7 @@ proc draw_enclosingmod {c mod name dispstr} {
         -tags [list dx encl]
     $c lower encl
     set ::ridud::mw::box($c,$mod) [list $x1 $y1 $x2 $y2]
+    set ::ridud::mw::frame($c) [list $x1 $y1 $x2 $y2]
     $c configure -scrollregion [list [expr {$x1 - 20}] [expr {$y1 - 20}] [expr {$x2 + 20}] [expr {$y2 + 20}]]
 }
 
@@ -509,8 +512,10 @@ proc ridud::mw::drawmsg {c msg x y tags} {
         set col [lindex $::ridud::mw::msgcolors [expr {$h % 8}]]
         if {$col eq "white" || $col eq "yellow"} {set col red}
     }
-    $c create oval [expr {$x - $r}] [expr {$y - $r}] [expr {$x + $r}] [expr {$y + $r}] \
-        -fill $col -outline #202020 -tags [concat [lindex $tags 0] $msg]
+    set dot [$c create oval [expr {$x - $r}] [expr {$y - $r}] [expr {$x + $r}] [expr {$y + $r}] \
+                 -fill $col -outline #202020 -tags [concat [lindex $tags 0] $msg]]
+    # names drawn before may lie where this dot now is
+    ridud::mw::clearnames $c [$c bbox $dot] $dot
     set label ""
     if {[zrx_getsimoption animation_msgclassnames]} {
         append label "([zrx_getobjectclassname $msg])"
@@ -519,9 +524,186 @@ proc ridud::mw::drawmsg {c msg x y tags} {
         append label [zrx_getobjectfullname $msg]
     }
     if {$label ne ""} {
-        # below the dot: connection texts are above their lines
-        $c create text [expr {$x + $r}] [expr {$y + $r}] -text $label -anchor nw -fill #202020 \
-            -tags [concat [lindex $tags 1] $msg]
+        set t [$c create text [expr {$x + $r}] [expr {$y + $r}] -text $label -anchor nw -fill #202020 \
+                   -tags [concat [lindex $tags 1] $msg]]
+        ridud::mw::placename $c $t $dot
+    }
+}
+
+#---------------------------------------------------------------------------------------------
+# Where texts go: message names beside their dots and bubbles beside their modules, each at the
+# first of its candidate places that covers nothing and lies inside the visible part of the
+# enclosing module, or else at the place where it covers least.
+
+# The region texts may take near the point x,y: the enclosing module's frame (the scroll region
+# of a canvas without one, or no bounds before either exists), cut to the part of the canvas on
+# the screen while that part holds the point.
+proc ridud::mw::textarea {c x y} {
+    variable frame
+    if {[info exists frame($c)]} {
+        set area $frame($c)
+    } else {
+        set area [$c cget -scrollregion]
+    }
+    if {[llength $area] != 4} {
+        set area {-1e9 -1e9 1e9 1e9}
+    }
+    if {![winfo ismapped $c] || [winfo width $c] <= 1} {
+        return $area
+    }
+    lassign $area ax1 ay1 ax2 ay2
+    set vx1 [expr {max($ax1, [$c canvasx 0])}]
+    set vy1 [expr {max($ay1, [$c canvasy 0])}]
+    set vx2 [expr {min($ax2, [$c canvasx [winfo width $c]])}]
+    set vy2 [expr {min($ay2, [$c canvasy [winfo height $c]])}]
+    if {$x < $vx1 || $x > $vx2 || $y < $vy1 || $y > $vy2} {
+        return $area
+    }
+    return [list $vx1 $vy1 $vx2 $vy2]
+}
+
+# The boxes of the items in region that a text of kind "name" (a message name) or "bubble"
+# must not cover, leaving out the items in skip. Module drawings and texts hold for both;
+# names also keep clear of connection texts and other messages; bubbles, which stay a moment
+# only, of other bubbles.
+proc ridud::mw::obstacles {c region skip kind} {
+    set boxes {}
+    foreach i [$c find overlapping {*}$region] {
+        if {$i in $skip} {
+            continue
+        }
+        set tags [$c gettags $i]
+        set type [$c type $i]
+        set blocks 0
+        foreach tag $tags {
+            switch -- $tag {
+                mod - modname - modtext - qlen {set blocks 1}
+                msg - msgname - anim {set blocks [expr {$kind eq "name"}]}
+                bubble {set blocks [expr {$kind eq "bubble"}]}
+                conn - encl {set blocks [expr {$type eq "text"}]}
+            }
+            if {$blocks} {
+                break
+            }
+        }
+        if {$blocks && ($type ne "text" || [$c itemcget $i -text] ne "")} {
+            set bb [$c bbox $i]
+            if {$bb ne ""} {
+                lappend boxes $bb
+            }
+        }
+    }
+    return $boxes
+}
+
+# What a box x1 y1 x2 y2 covers: the area it shares with the boxes, plus what lies outside
+# area, counted the more as a cut text cannot be read at all.
+proc ridud::mw::cost {x1 y1 x2 y2 boxes area} {
+    set cost 0.0
+    foreach b $boxes {
+        lassign $b bx1 by1 bx2 by2
+        set w [expr {min($x2, $bx2) - max($x1, $bx1)}]
+        set h [expr {min($y2, $by2) - max($y1, $by1)}]
+        if {$w > 0 && $h > 0} {
+            set cost [expr {$cost + $w * $h}]
+        }
+    }
+    lassign $area ax1 ay1 ax2 ay2
+    set w [expr {max(0, min($x2, $ax2) - max($x1, $ax1))}]
+    set h [expr {max(0, min($y2, $ay2) - max($y1, $ay1))}]
+    return [expr {$cost + 4.0 * (($x2 - $x1) * ($y2 - $y1) - $w * $h)}]
+}
+
+# The first candidate top-left corner (x y pairs) at which a box of w by h covers nothing, or
+# else the one at which it covers least.
+proc ridud::mw::bestplace {candidates w h boxes area} {
+    set best ""
+    set least ""
+    foreach {x y} $candidates {
+        set cost [cost $x $y [expr {$x + $w}] [expr {$y + $h}] $boxes $area]
+        if {$cost <= 0} {
+            return [list $x $y]
+        }
+        if {$least eq "" || $cost < $least} {
+            set least $cost
+            set best [list $x $y]
+        }
+    }
+    return $best
+}
+
+# Puts the name item t of a message beside its dot (item dot). A name that still covers nothing
+# where it is stays there, so that a moving name does not jump from side to side.
+proc ridud::mw::placename {c t dot} {
+    set db [$c bbox $dot]
+    set tb [$c bbox $t]
+    if {$db eq "" || $tb eq ""} {
+        return
+    }
+    lassign $db dx1 dy1 dx2 dy2
+    lassign $tb tx1 ty1 tx2 ty2
+    set w [expr {$tx2 - $tx1}]
+    set h [expr {$ty2 - $ty1}]
+    set g 1
+    set cx [expr {($dx1 + $dx2) / 2.0}]
+    set cy [expr {($dy1 + $dy2) / 2.0}]
+    set area [textarea $c $cx $cy]
+    # rings of places around the dot, the nearest first, up to two and a half lines away
+    set reach [expr {$w + $g + 3 * $h}]
+    set region [list [expr {$dx1 - $reach}] [expr {$dy1 - $reach}] [expr {$dx2 + $reach}] [expr {$dy2 + $reach}]]
+    set boxes [obstacles $c $region [list $t $dot] name]
+    set candidates [list $tx1 $ty1]
+    set right [expr {$dx2 + $g}]
+    set left [expr {$dx1 - $g - $w}]
+    set middle [expr {$cx - $w / 2.0}]
+    set below [expr {$dy2 + $g}]
+    set above [expr {$dy1 - $g - $h}]
+    lappend candidates $right $below $right [expr {$cy - $h / 2.0}] $right $above \
+        $left $below $left [expr {$cy - $h / 2.0}] $left $above $middle $below $middle $above
+    for {set k 1} {$k <= 5} {incr k} {
+        set off [expr {$k * $h / 2.0}]
+        foreach x [list $middle $right [expr {$dx2 - $w}] $left $dx1 [expr {$middle - $w / 4.0}] \
+                       [expr {$middle + $w / 4.0}]] {
+            lappend candidates $x [expr {$below + $off}] $x [expr {$above - $off}]
+        }
+    }
+    lassign [bestplace $candidates $w $h $boxes $area] x y
+    $c move $t [expr {$x - $tx1}] [expr {$y - $ty1}]
+}
+
+# The dot of the message whose name is the item t.
+proc ridud::mw::dotof {c t} {
+    set ref [itemref $c $t]
+    foreach i [$c find withtag $ref] {
+        if {[$c type $i] eq "oval"} {
+            return $i
+        }
+    }
+    return ""
+}
+
+# Moves aside the message names that cover the box, except the item skip.
+proc ridud::mw::clearnames {c box skip} {
+    if {$box eq ""} {
+        return
+    }
+    lassign $box bx1 by1 bx2 by2
+    foreach i [$c find overlapping {*}$box] {
+        if {$i == $skip || [$c type $i] ne "text"} {
+            continue
+        }
+        set tags [$c gettags $i]
+        if {"msgname" ni $tags && "anim" ni $tags} {
+            continue
+        }
+        # touching is not covering
+        lassign [$c bbox $i] x1 y1 x2 y2
+        if {$x1 < $bx2 && $bx1 < $x2 && $y1 < $by2 && $by1 < $y2} {
+            set dot [dotof $c $i]
+            if {$dot ne ""} {
+                placename $c $i $dot
+            }
+        }
     }
 }
 
@@ -584,9 +766,12 @@ proc graphmodwin_update_submod {c mod} {
         set len "q:$len"
     }
     $c itemconfigure qlen-$mod -text $len
+    # a longer text may now reach under a message name
+    ridud::mw::clearnames $c [$c bbox qlen-$mod] ""
 }
 
-# A bubble above a module that fades out by itself.
+# A bubble that fades out by itself, above the module's icon and texts, or below or beside them
+# where there is no room above; its tail points at the module.
 proc graphmodwin_bubble {c mod text} {
     if {![info exists ::ridud::mw::box($c,$mod)]} {
         return
@@ -598,13 +783,60 @@ proc graphmodwin_bubble {c mod text} {
     # a tag of its own: a later window of the same name has items of the same numbers
     set uid bubbleid[incr ::ridud::mw::bubbles]
     set tags [list bubble bubble-$mod $uid]
-    set t [$c create text $x [expr {$y1 - 10}] -text $text -anchor s -fill #1f2a36 \
-               -font TkDefaultFont -tags $tags]
+    set t [$c create text $x $y1 -text $text -anchor s -fill #1f2a36 -font TkDefaultFont -tags $tags]
     lassign [$c bbox $t] tx1 ty1 tx2 ty2
-    $c create rectangle [expr {$tx1 - 4}] [expr {$ty1 - 2}] [expr {$tx2 + 4}] [expr {$ty2 + 2}] \
+    set w [expr {$tx2 - $tx1 + 10}]
+    set h [expr {$ty2 - $ty1 + 6}]
+    # the module's own drawing and texts, which the bubble leaves readable
+    set own [$c bbox "mod&&$mod" "modname&&$mod" "modtext&&$mod" "qlen-$mod"]
+    if {$own eq ""} {
+        set own [list $x1 $y1 $x2 $y2]
+    }
+    lassign $own ox1 oy1 ox2 oy2
+    set tail 7
+    set above [expr {$oy1 - $tail - $h}]
+    set below [expr {$oy2 + $tail}]
+    set y [expr {($y1 + $y2) / 2.0}]
+    set candidates {}
+    foreach row [list $above $below side [expr {$above - $h}] [expr {$below + $h}]] {
+        if {$row eq "side"} {
+            lappend candidates [expr {$ox2 + $tail}] [expr {$y - $h / 2.0}] \
+                [expr {$ox1 - $tail - $w}] [expr {$y - $h / 2.0}]
+            continue
+        }
+        foreach bx [list [expr {$x - $w / 2.0}] [expr {$x - $w + 12}] [expr {$x - 12}]] {
+            lappend candidates $bx $row
+        }
+    }
+    set area [ridud::mw::textarea $c $x $y]
+    set reach [expr {$w + 2 * $h + $tail}]
+    set region [list [expr {$ox1 - $reach}] [expr {$oy1 - $reach}] [expr {$ox2 + $reach}] [expr {$oy2 + $reach}]]
+    set boxes [ridud::mw::obstacles $c $region [list $t] bubble]
+    lassign [ridud::mw::bestplace $candidates $w $h $boxes $area] bx1 by1
+    set bx2 [expr {$bx1 + $w}]
+    set by2 [expr {$by1 + $h}]
+    $c move $t [expr {$bx1 + 5 - $tx1}] [expr {$by1 + 3 - $ty1}]
+    # inset: an outline reaches a pixel beyond its coordinates
+    $c create rectangle [expr {$bx1 + 1}] [expr {$by1 + 1}] [expr {$bx2 - 1}] [expr {$by2 - 1}] \
         -fill #fffbe0 -outline #8a7a20 -tags $tags
-    $c create polygon [expr {$x - 4}] [expr {$ty2 + 2}] [expr {$x + 4}] [expr {$ty2 + 2}] \
-        $x [expr {$y1 - 1}] -fill #fffbe0 -outline #8a7a20 -tags $tags
+    # the tail starts on the bubble's side facing the module and ends just short of its texts
+    set tx [expr {min(max($x, $bx1 + 6), $bx2 - 6)}]
+    set ty [expr {min(max($y, $by1 + 6), $by2 - 6)}]
+    if {$by2 <= $oy1} {
+        set points [list [expr {$tx - 4}] [expr {$by2 - 1}] [expr {$tx + 4}] [expr {$by2 - 1}] $x [expr {$oy1 - 3}]]
+    } elseif {$by1 >= $oy2} {
+        set points [list [expr {$tx - 4}] [expr {$by1 + 1}] [expr {$tx + 4}] [expr {$by1 + 1}] $x [expr {$oy2 + 3}]]
+    } elseif {$bx1 >= $ox2} {
+        set points [list [expr {$bx1 + 1}] [expr {$ty - 4}] [expr {$bx1 + 1}] [expr {$ty + 4}] [expr {$ox2 + 3}] $y]
+    } elseif {$bx2 <= $ox1} {
+        set points [list [expr {$bx2 - 1}] [expr {$ty - 4}] [expr {$bx2 - 1}] [expr {$ty + 4}] [expr {$ox1 - 3}] $y]
+    } else {
+        # no room anywhere: on the module, where a tail would point at nothing
+        set points {}
+    }
+    if {$points ne ""} {
+        $c create polygon {*}$points -fill #fffbe0 -outline #8a7a20 -tags $tags
+    }
     $c raise $t
     ridud::mw::fade $c $uid 0
 }
@@ -673,6 +905,7 @@ proc ridud::mw::move {c tag x1 y1 x2 y2} {
         $c move $tag [expr {$nx - $px}] [expr {$ny - $py}]
         set px $nx
         set py $ny
+        movednames $c $tag
         update
         if {[stopping]} {
             return
@@ -680,6 +913,23 @@ proc ridud::mw::move {c tag x1 y1 x2 y2} {
         set wait [expr {$start + int($i * 20) - [clock milliseconds]}]
         if {$wait > 0} {
             after $wait
+        }
+    }
+}
+
+# The names among the moved items find a free place again beside their dots.
+proc ridud::mw::movednames {c tag} {
+    set dot ""
+    set names {}
+    foreach i [$c find withtag $tag] {
+        switch -- [$c type $i] {
+            oval {set dot $i}
+            text {lappend names $i}
+        }
+    }
+    if {$dot ne ""} {
+        foreach t $names {
+            placename $c $t $dot
         }
     }
 }

@@ -89,3 +89,7 @@ foreach(screen 1920x1080 1366x768 1024x600)
                    ${gui_test_dir}/scripts/placement.tcl -f placement.ini)
   set_tests_properties(gui.placement.${screen} PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
 endforeach()
+
+# Message names and bubbles on the network window overprint nothing, in two close chains of
+# modules and in the example.
+zrx_gui_test(labels labels.tcl -f labels.ini)
