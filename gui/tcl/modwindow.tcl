@@ -421,7 +421,8 @@ proc draw_submod {c mod x y name dispstr} {
     }
 
     # name below the box
-    $c create text $x [expr {$y2 + 2}] -text $name -anchor n -fill #1f2a36 -tags [list dx $mod modname]
+    set nameitem [$c create text $x [expr {$y2 + 2}] -text $name -anchor n -fill #1f2a36 \
+                      -tags [list dx $mod modname]]
 
     # text: t=text,position(l/r/t),colour
     if {[dict exists $d t]} {
@@ -437,10 +438,16 @@ proc draw_submod {c mod x y name dispstr} {
             -tags [list dx $mod modtext]
     }
 
-    # queue length: q=queuename, shown at the top right and refreshed after events
+    # queue length: q=queuename, shown beside the name and refreshed after events
     if {[dict exists $d q]} {
         set qname [ridud::mw::arg $d q 0]
-        $c create text [expr {$x2 + 3}] [expr {$y2 + 2}] -text "" -anchor nw -fill #7a2b00 \
+        # right of the box, and of a name wider than the box
+        set qx [expr {$x2 + 3}]
+        set nb [$c bbox $nameitem]
+        if {[llength $nb] == 4} {
+            set qx [expr {max($qx, [lindex $nb 2] + 4)}]
+        }
+        $c create text $qx [expr {$y2 + 2}] -text "" -anchor nw -fill #7a2b00 \
             -tags [list dx qlen qlen-$mod]
         set ::ridud::mw::qname($c,$mod) $qname
     }

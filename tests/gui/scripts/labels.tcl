@@ -3,7 +3,8 @@
 # move, and between steps), every message name keeps clear of the module icons, module names,
 # the modules' texts and queue lengths, connection texts, the other message names and dots, stays
 # beside its own dot and inside the visible part of the enclosing module; every bubble keeps clear
-# of its module's icon and texts and stays inside too. Boxes are the canvas items' bounding boxes.
+# of its module's icon and texts and stays inside too; queue lengths stand clear of module names.
+# Boxes are the canvas items' bounding boxes.
 set here [file dirname [info script]]
 source [file join $here guitest.tcl]
 
@@ -144,6 +145,19 @@ proc check_moment {c} {
         foreach d $dots {
             if {[ref $c $d] ne $r && [overlaps $box [$c bbox $d]]} {
                 note "%s covers the dot of another message" $text
+            }
+        }
+    }
+    # A queue length stands clear of the module names and drawings around it.
+    foreach q [$c find withtag qlen] {
+        if {[$c itemcget $q -text] eq ""} {
+            continue
+        }
+        foreach i [$c find all] {
+            if {([hastag $c $i mod] || [hastag $c $i modname]) && [overlaps [$c bbox $q] [$c bbox $i]]} {
+                set mod [string range [lsearch -inline -glob [$c gettags $q] qlen-*] 5 end]
+                note "the queue length of [zrx_getobjectfullname $mod] runs into\
+                    [expr {[hastag $c $i mod] ? "a module's drawing" : "the name '[$c itemcget $i -text]'"}]"
             }
         }
     }
