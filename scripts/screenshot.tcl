@@ -7,7 +7,7 @@ set net .[zrx_object_systemmodule]-2
 if {![winfo exists $net]} {
     set net [zrx_inspect [zrx_object_systemmodule] 2]
 }
-wm geometry $net 630x330+970+0
+wm geometry $net 740x330+975+0
 set vector ""
 foreach obj [zrx_getsubobjects [zrx_object_systemmodule] 1000] {
     if {[zrx_getobjectclassname $obj] eq "cOutVector"} {
@@ -16,12 +16,14 @@ foreach obj [zrx_getsubobjects [zrx_object_systemmodule] 1000] {
     }
 }
 if {$vector ne ""} {
-    wm geometry $vector 630x335+970+365
+    wm geometry $vector 740x335+975+365
+    # a time scale and value range that keep the example's few samples in view
+    zrx_inspectorcommand $vector config 0 0.004 0.4 1 lines
 }
 update
 proc capture {} {
     update
-    exec -ignorestderr import -window root -crop 1600x710+0+0 png:$::env(ZRX_SCREENSHOT)
+    exec -ignorestderr import -window root -crop 1720x710+0+0 png:$::env(ZRX_SCREENSHOT)
 }
 # long enough for the vector to show a few bursts, then a few animated events, captured while a
 # message moves

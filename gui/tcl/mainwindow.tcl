@@ -282,11 +282,14 @@ proc ridud::place::show {w {nearmain 0} {tries 0}} {
     set ww [expr {min($ww, [winfo screenwidth $w] - $l - $r)}]
     set wh [expr {min($wh, [winfo screenheight $w] - $t - $b)}]
     set placed 0
+    set given {}
     if {$nearmain && [winfo ismapped .]} {
         lassign [nearmain $w $ww $wh] x y
         set placed 1
     } elseif {[wm positionfrom $w] eq "user" && [regexp {\+(-?\d+)\+(-?\d+)$} [wm geometry $w] -> x y]} {
-        # a position given by the caller: kept, only moved onto the screen
+        # a position given by the caller: kept, only moved onto the screen. A size given with it
+        # shows only once the window is mapped, so that decides in the end.
+        set given [list $x $y]
         lassign [clamp $w $x $y [expr {$ww + $l + $r}] [expr {$wh + $t + $b}]] x y
         set placed 1
     }
@@ -294,21 +297,21 @@ proc ridud::place::show {w {nearmain 0} {tries 0}} {
         wm geometry $w +$x+$y
     }
     wm deiconify $w
-    after idle [list ridud::place::settle $w $nearmain $placed 0]
+    after idle [list ridud::place::settle $w $nearmain $placed 0 $given]
 }
 
 # Once $w is on the screen: learns the decorations from it where its position was ours, makes
 # it no larger than the screen, puts it where it goes with its real size (near the main window,
 # or else wherever it is, moved onto the screen), and raises it: a window manager may map a
 # window that did not get the focus below the others.
-proc ridud::place::settle {w nearmain placed tries} {
+proc ridud::place::settle {w nearmain placed tries {given {}}} {
     variable decor
     if {![winfo exists $w]} {
         return
     }
     if {![winfo ismapped $w]} {
         if {$tries < 100 && [wm state $w] eq "normal"} {
-            after 20 [list ridud::place::settle $w $nearmain $placed [incr tries]]
+            after 20 [list ridud::place::settle $w $nearmain $placed [incr tries] $given]
         }
         return
     }
@@ -330,6 +333,8 @@ proc ridud::place::settle {w nearmain placed tries} {
     lassign [frame $w] fx0 fy0
     if {$nearmain && [winfo ismapped .]} {
         lassign [nearmain $w $ww $wh] x y
+    } elseif {$given ne ""} {
+        lassign [clamp $w {*}$given [expr {$ww + $l + $r}] [expr {$wh + $t + $b}]] x y
     } else {
         lassign [clamp $w $fx0 $fy0 [expr {$ww + $l + $r}] [expr {$wh + $t + $b}]] x y
     }

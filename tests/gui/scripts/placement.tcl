@@ -106,8 +106,23 @@ run_tests {
     ridud::act::rebuild
     check_network "Rebuild"
 
-    # Inspector windows of each kind, opened where their kind opens them.
+    # A place and size that a start-up command gives a window as soon as it opened are kept,
+    # also when the window would ask for more room there: the vector window narrower than it asks
+    # for, at the screen's right edge.
     set sink [zrx_modulebypath ppnet.sink]
+    foreach o [zrx_getsubobjects $sink 100] {
+        if {[zrx_getobjectclassname $o] eq "cOutVector"} {
+            set vw [zrx_inspect $o 2]
+            set gx [expr {$sw - 630 - 20}]
+            wm geometry $vw 630x360+$gx+100
+            settle
+            lassign [framerect $vw] x0 y0
+            check "vector window given its place: where it was put" "$gx 100 630 360" \
+                [list $x0 $y0 [winfo width $vw] [winfo height $vw]]
+        }
+    }
+
+    # Inspector windows of each kind, opened where their kind opens them.
     set wins [list [zrx_inspect $sink 1] [zrx_inspect [zrx_modulebypath ppnet.source] 3]]
     foreach o [zrx_getsubobjects $sink 100] {
         switch -- [zrx_getobjectclassname $o] {
