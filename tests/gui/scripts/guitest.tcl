@@ -65,3 +65,27 @@ proc shotwin {w name} {
     set id [wm frame $w]
     exec -ignorestderr import -frame -window $id png:[file join $::env(ZRX_ARTEFACTS) $name]
 }
+# A PNG of one toplevel taken in the background, so that a run goes on meanwhile; bgshots_wait
+# waits until every one is written.
+set ::bgshots {}
+proc bgshot {w name} {
+    set file [file join $::env(ZRX_ARTEFACTS) $name]
+    lappend ::bgshots [exec timeout 30 import -frame -window [wm frame $w] png:$file 2>/dev/null &]
+}
+proc bgshots_wait {} {
+    # a shot is over when its process is gone or a zombie
+    foreach pid $::bgshots {
+        for {set i 0} {$i < 300} {incr i} {
+            if {[catch {open /proc/$pid/status} f]} {
+                break
+            }
+            set st [read $f]
+            close $f
+            if {[regexp {State:\s+Z} $st]} {
+                break
+            }
+            after 100
+        }
+    }
+    set ::bgshots {}
+}

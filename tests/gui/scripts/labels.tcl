@@ -198,12 +198,6 @@ proc watch {c} {
     set ::watching [after 20 [list watch $c]]
 }
 
-# A screenshot of the window, taken in the background so that the run goes on.
-proc bgshot {w name} {
-    set file [file join $::env(ZRX_ARTEFACTS) $name]
-    lappend ::shots [exec timeout 30 import -frame -window [wm frame $w] png:$file 2>/dev/null &]
-}
-
 proc watchshot {c w label} {
     if {!$::watchshot && [llength [$c find withtag anim]] > 0 && [llength [$c find withtag msgname]] > 0} {
         set ::watchshot 1
@@ -247,24 +241,7 @@ proc exercise {w label crowd} {
     check_true "$label: bubbles checked ($::bubbles)" {$::bubbles >= 1}
 }
 
-proc waitshots {} {
-    foreach pid $::shots {
-        for {set i 0} {$i < 300} {incr i} {
-            if {[catch {open /proc/$pid/status} f]} {
-                break
-            }
-            set st [read $f]
-            close $f
-            if {[regexp {State:\s+Z} $st]} {
-                break
-            }
-            after 100
-        }
-    }
-}
-
 run_tests {
-    set ::shots {}
     foreach {key value} {animation_enabled 1 animation_msgnames 1 animation_msgclassnames 1 bubbles 1
         animation_speed 3} {
         zrx_setsimoption $key $value
@@ -281,5 +258,5 @@ run_tests {
     set w [zrx_inspect [zrx_object_systemmodule] 2]
     wm geometry $w 560x330
     exercise $w ppnet 2
-    waitshots
+    bgshots_wait
 }

@@ -68,8 +68,7 @@ proc watch_anim {c} {
         # the background so that the animation goes on
         if {!$::inflight && $x > $::linkx1 + 40 && $x < $::linkx2 - 40} {
             set ::inflight 1
-            set file [file join $::env(ZRX_ARTEFACTS) ppnet-frame-in-flight.png]
-            set ::shotpid [exec timeout 30 import -frame -window [wm frame [winfo toplevel $c]] png:$file 2>/dev/null &]
+            bgshot [winfo toplevel $c] ppnet-frame-in-flight.png
         }
     }
     set ::watching [after 15 [list watch_anim $c]]
@@ -108,18 +107,7 @@ run_tests {
     watch_anim $c
     zrx_run normal 0 [expr {[eventnum] + 12}]
     after cancel $::watching
-    # the background screenshot is over when its process is gone or a zombie
-    for {set i 0} {$i < 350 && [info exists ::shotpid]} {incr i} {
-        if {[catch {open /proc/$::shotpid/status} f]} {
-            break
-        }
-        set st [read $f]
-        close $f
-        if {[regexp {State:\s+Z} $st]} {
-            break
-        }
-        after 100
-    }
+    bgshots_wait
     check "a frame was seen in flight on the link" 1 $::inflight
     check_true "the animation moved in many frames" {[llength $::animx] >= 10}
     check "no animation items left" {} [$c find withtag anim]
