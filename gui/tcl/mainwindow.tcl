@@ -148,7 +148,13 @@ proc ridud::main::trim {} {
 
 # Writes a PNG of the main window, menu bar included; returns the file name.
 proc save_screenshot {filename {w .}} {
-    # the window is captured from the screen: another window on top of it would cover it
+    # the window is captured from the screen: another window on top of it would cover it, and
+    # a window just opened is raised once it shows, so that goes first
+    update
+    for {set i 0} {$i < 100 && [ridud::place::pending]} {incr i} {
+        after 20
+        update
+    }
     raise $w
     update idletasks
     update
@@ -258,6 +264,16 @@ proc ridud::place::nearmain {w ww wh} {
         set y [expr {[winfo rooty .body] - $t}]
     }
     return [clamp $w [expr {$mx1 - $fw}] $y $fw $fh]
+}
+
+# Whether a window is still on its way to its place (and to the top).
+proc ridud::place::pending {} {
+    foreach id [after info] {
+        if {[string match "ridud::place::*" [lindex [after info $id] 0]]} {
+            return 1
+        }
+    }
+    return 0
 }
 
 # Shows the toplevel $w where the user sees it: wholly on the screen, on top of the other

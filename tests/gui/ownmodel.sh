@@ -47,6 +47,11 @@ grep -qiE 'error|ppnet' <<<"$out" && fail "errors or the bundled example in the 
 grep -qF 'vector 0  "mynet.sink"  "queueing time vector"  1' "$model/zorvane.vec" 2>/dev/null ||
   fail "no queueing times of mynet.sink in zorvane.vec"
 if [ -s "$model/mynet-gui.png" ]; then cp "$model/mynet-gui.png" "$artefacts/ownmodel-nodisplay.png"; else fail "no screenshot"; fi
+# The main window is captured whole: no part that another window covered is left black.
+for shot in mynet-gui.png mynet-network.png; do
+  black=$(convert "$model/$shot" -colorspace gray -threshold 0 -format '%[fx:round(100 * (1 - mean))]' info: 2>&1)
+  [ "$black" = 0 ] || fail "$shot: ${black}% of it is black"
+done
 
 # With a display: the start-up commands run the network and close the window.
 echo "--- $gui"
