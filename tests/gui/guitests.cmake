@@ -13,14 +13,15 @@ set(gui_artefacts ${PROJECT_BINARY_DIR}/artefacts)
 # Leak reports from inside the X, font and Tcl/Tk libraries are theirs, not ours.
 set(gui_test_env "LSAN_OPTIONS=suppressions=${gui_test_dir}/lsan.supp:print_suppressions=0")
 
-# zrx_gui_test(<name> <start-up commands file> [zorvane arguments...])
+# zrx_gui_test(<name> <start-up commands file> [zorvane's arguments...] [RUNNER <rungui.sh options...>])
 # One virtual X server at a time: "xvfb-run -a" picks a free display, but two starting together
 # can pick the same one.
 function(zrx_gui_test name script)
+  cmake_parse_arguments(PARSE_ARGV 2 gui "" "" RUNNER)
   add_test(NAME gui.${name}
-           COMMAND ${gui_test_dir}/rungui.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
+           COMMAND ${gui_test_dir}/rungui.sh ${gui_RUNNER} $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
                    ${CMAKE_CURRENT_BINARY_DIR}/guitests/${name} ${gui_artefacts} ${gui_test_dir}/scripts/${script}
-                   ${ARGN})
+                   ${gui_UNPARSED_ARGUMENTS})
   set_tests_properties(gui.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
 endfunction()
 
@@ -83,11 +84,7 @@ set_tests_properties(gui.runinterrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_
 # beside or over the main window, inspector windows on the screen; on a screen with room beside
 # the main window, the usual one, and a small one.
 foreach(screen 1920x1080 1366x768 1024x600)
-  add_test(NAME gui.placement.${screen}
-           COMMAND ${gui_test_dir}/rungui.sh --wm --screen ${screen} $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
-                   ${CMAKE_CURRENT_BINARY_DIR}/guitests/placement-${screen} ${gui_artefacts}
-                   ${gui_test_dir}/scripts/placement.tcl -f placement.ini)
-  set_tests_properties(gui.placement.${screen} PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+  zrx_gui_test(placement.${screen} placement.tcl -f placement.ini RUNNER --wm --screen ${screen})
 endforeach()
 
 # Message names and bubbles on the network window overprint nothing, in two close chains of

@@ -19,18 +19,7 @@ cp "$root/tests/gui/models/mynet.ned" .
 # Far longer than the test waits.
 sed -e 's/^sim-time-limit = .*/sim-time-limit = 1000000s/' "$root/tests/gui/models/my.ini" >long.ini
 
-# until_true <seconds> <command...>: polls until the command succeeds; fails when run.sh ended.
-until_true() {
-  local tries=$(($1 * 20))
-  shift
-  while ! "$@"; do
-    kill -0 "$pid" 2>/dev/null || return 1
-    tries=$((tries - 1))
-    [ $tries -gt 0 ] || return 1
-    sleep 0.05
-  done
-}
-vec_big() { [ "$(stat -c %s zorvane.vec 2>/dev/null || echo 0)" -gt 20000 ]; }
+source "$root/tests/gui/interrupted.sh"
 
 for sig in INT TERM; do
   echo "--- SIG$sig"
@@ -40,7 +29,7 @@ for sig in INT TERM; do
   # not lead its group, as a job started with & in a script does not.
   setsid env -u DISPLAY "$root/scripts/run.sh" -f long.ini >out-$sig.log 2>err-$sig.log &
   pid=$!
-  if ! until_true 120 vec_big; then
+  if ! wait_for 120 vec_big; then
     fail "the run did not get going ($sig)"
     cat out-$sig.log err-$sig.log
     kill -KILL -- -"$pid" 2>/dev/null
@@ -68,11 +57,7 @@ for sig in INT TERM; do
   cat err-$sig.log
 
   [ "$rc" -eq "$expected" ] || fail "exit status $rc after SIG$sig, expected $expected"
-  [ "$(tail -c 1 zorvane.vec | od -An -c | tr -d ' ')" = '\n' ] || fail "zorvane.vec ends in the middle of a line ($sig)"
-  bad=$(grep -Evc $'^(vector [0-9]+  "[^"]*"  "[^"]*"  [12]|[0-9]+(\t[-+.0-9eE]+){2,3})$' zorvane.vec)
-  [ "$bad" -eq 0 ] || fail "$bad lines of zorvane.vec are not whole ($sig)"
-  grep -Eqx "Interrupted by SIG$sig: the run stopped before event #[0-9]+, at T=[0-9.e+]+s" err-$sig.log &&
-    [ "$(wc -l <err-$sig.log)" -eq 1 ] || fail "not the one line on standard error after SIG$sig"
+  check_interrupted "$sig" err-$sig.log
   grep -qxF "  $work/model/zorvane.vec" out-$sig.log || fail "the vector file is not listed after SIG$sig"
   grep -qiE 'X connection|XIO|fatal IO error|X protocol error|X server' out-$sig.log err-$sig.log &&
     fail "an X server error after SIG$sig"
