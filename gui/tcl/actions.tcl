@@ -199,12 +199,16 @@ proc ridud::act::newrun {} {
     after_command
 }
 
-proc ridud::act::loadned {} {
+# A file the user picks to load, or "" when the program is busy or the user cancelled.
+proc ridud::act::choosefile {title filetypes} {
     if {[refuse_busy]} {
-        return
+        return ""
     }
-    set file [tk_getOpenFile -parent . -title "Load NED File" \
-                  -filetypes {{{NED files} {.ned}} {{All files} *}}]
+    return [tk_getOpenFile -parent . -title $title -filetypes $filetypes]
+}
+
+proc ridud::act::loadned {} {
+    set file [choosefile "Load NED File" {{{NED files} {.ned}} {{All files} *}}]
     if {$file eq ""} {
         return
     }
@@ -221,7 +225,7 @@ proc ridud::act::loadned {} {
     }
     set added [added $before [registered]]
     if {[llength $heard] == 0} {
-        report "Loaded NED file `$file': [expr {$added eq "" ? "no new networks or types" : $added}]."
+        report_loaded "NED file" $file $added
     } else {
         set why [join [lmap text $heard {regsub {^Error: } [string trimright $text .] ""}] "; "]
         set text "Could not load NED file `$file': $why."
@@ -240,11 +244,7 @@ proc ridud::act::hear {command op} {
 }
 
 proc ridud::act::loadlib {} {
-    if {[refuse_busy]} {
-        return
-    }
-    set file [tk_getOpenFile -parent . -title "Load Library" \
-                  -filetypes {{{Shared libraries} {.so}} {{All files} *}}]
+    set file [choosefile "Load Library" {{{Shared libraries} {.so}} {{All files} *}}]
     if {$file eq ""} {
         return
     }
@@ -254,8 +254,7 @@ proc ridud::act::loadlib {} {
     } else {
         set before [registered]
         if {![catch {zrx_loadlib [file rootname $file]} why]} {
-            set added [added $before [registered]]
-            report "Loaded library `$file': [expr {$added eq "" ? "no new networks or types" : $added}]."
+            report_loaded library $file [added $before [registered]]
             after_command
             return
         }
@@ -291,6 +290,11 @@ proc ridud::act::added {before after} {
         }
     }
     return [join $parts "; "]
+}
+
+# What loading a file added, as a line in the main window.
+proc ridud::act::report_loaded {what file added} {
+    report "Loaded $what `$file': [expr {$added eq "" ? "no new networks or types" : $added}]."
 }
 
 # A line of the GUI's own in the main window.
