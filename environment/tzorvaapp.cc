@@ -297,6 +297,23 @@ void TZorvaApp::readOptions()
     printUndisposed = g.getBool("print-undisposed", true);
 }
 
+simtime_t TZorvaApp::readTimeOption(const char* section1, const char* section2, const char* key, simtime_t defaultValue,
+                                    double maxSeconds)
+{
+    cConfiguration* cfg = getConfig();
+    simtime_t t =
+        section2 ? cfg->getAsTime2(section1, section2, key, defaultValue) : cfg->getAsTime(section1, key, defaultValue);
+    // Written so that NaN, which strtod accepts, fails as well.
+    if (t >= 0 && t <= maxSeconds)
+        return t;
+    std::string location = section2 ? cfg->getLocation(section1, section2, key) : cfg->getLocation(section1, key);
+    const char* text = section2 ? cfg->getAsString2(section1, section2, key, "") : cfg->getAsString(section1, key, "");
+    size_t colon = location.rfind(':');
+    std::string file = location.substr(0, colon), line = colon == std::string::npos ? "" : location.substr(colon + 1);
+    throw new cRuntimeError("Invalid time in `%s' line %s: %s=%s (a limit or delay is a time from 0s to %.15gs)",
+                            file.c_str(), line.c_str(), key, text ? text : "", maxSeconds);
+}
+
 void TZorvaApp::readPerRunOptions(int run)
 {
     cConfiguration* cfg = getConfig();
@@ -306,7 +323,8 @@ void TZorvaApp::readPerRunOptions(int run)
         networkName = network ? network : "";
         pauseInSendmsg = cfg->getAsBool2(section, "General", "pause-in-sendmsg", false);
         simTimeLimit = cfg->getAsTime2(section, "General", "sim-time-limit", 0);
-        cpuTimeLimit = (long)cfg->getAsTime2(section, "General", "cpu-time-limit", 0);
+        // Kept in whole seconds in a long.
+        cpuTimeLimit = (long)readTimeOption(section, "General", "cpu-time-limit", 0, 0x1p63 - 1024);
     }
     else {
         networkName = "default";

@@ -77,6 +77,11 @@ protected:
     timeval elapsed = {0, 0};
     double simulatedTime = 0;
 
+    // A time option that sets a limit or a delay, from the first section or else the second (only
+    // the first when section2 is null). A negative value, or one above maxSeconds (what the field
+    // holding it can represent), is refused as an invalid time, as one that does not parse is.
+    simtime_t readTimeOption(const char* section1, const char* section2, const char* key, simtime_t defaultValue,
+                             double maxSeconds);
     // Replaces the scheduler (owned) and installs it in the simulation.
     void installScheduler(cScheduler* sched);
     // The transport, the partition and the synchroniser of a parallel run, by class name.

@@ -93,7 +93,7 @@ void TZorvaTkApp::readOptions()
     opt.defaultRun = (int)cfg->getAsInt(SECTION, "default-run", 0);
     if (const char* r = args ? args->argValue('r', 0) : nullptr)
         opt.defaultRun = atoi(r);
-    opt.stepDelay = (unsigned long)(cfg->getAsTime(SECTION, "slowexec-delay", 0.3) * 1000 + 0.5);
+    opt.stepDelay = (unsigned long)(readTimeOption(SECTION, nullptr, "slowexec-delay", 0.3, maxStepDelay) * 1000 + 0.5);
     opt.updateFreqFast = (unsigned)cfg->getAsInt(SECTION, "update-freq-fast", 50);
     opt.updateFreqExpress = (unsigned)cfg->getAsInt(SECTION, "update-freq-express", 10000);
     opt.bkptsEnabled = cfg->getAsBool(SECTION, "breakpoints-enabled", true);
@@ -101,7 +101,8 @@ void TZorvaTkApp::readOptions()
     opt.nextEventMarkers = cfg->getAsBool(SECTION, "next-event-markers", true);
     opt.senddirectArrows = cfg->getAsBool(SECTION, "senddirect-arrows", true);
     opt.animMethodCalls = cfg->getAsBool(SECTION, "anim-methodcalls", true);
-    opt.methodCallsDelay = (int)(cfg->getAsTime(SECTION, "methodcalls-delay", 0.2) * 1000 + 0.5);
+    opt.methodCallsDelay =
+        (int)(readTimeOption(SECTION, nullptr, "methodcalls-delay", 0.2, maxMethodCallsDelay) * 1000 + 0.5);
     opt.animationMsgNames = cfg->getAsBool(SECTION, "animation-msgnames", true);
     opt.animationMsgClassNames = cfg->getAsBool(SECTION, "animation-msgclassnames", true);
     opt.animationMsgColors = cfg->getAsBool(SECTION, "animation-msgcolors", true);

@@ -70,6 +70,10 @@ public:
     };
 
     Options opt;
+    // The longest delays, in seconds, that the option fields hold once in milliseconds (the step
+    // delay is also waited for as a signed 64-bit count).
+    static constexpr double maxStepDelay = 9223372036854774.0;
+    static constexpr double maxMethodCallsDelay = 2147483.647;
 
 protected:
     std::string bitmapPath;

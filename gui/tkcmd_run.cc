@@ -340,7 +340,7 @@ int setSimOption_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv
     if (strcmp(name, "stepdelay") == 0) {
         return guarded(interp, [&] {
             simtime_t t = strToSimtime(value);
-            if (t < 0)
+            if (!(t >= 0 && t <= TZorvaTkApp::maxStepDelay))
                 return error(interp, "wrong step delay argument");
             opt.stepDelay = (unsigned long)(t * 1000 + 0.5);
             return TCL_OK;

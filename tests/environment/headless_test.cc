@@ -312,6 +312,13 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
          loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 4: sim-time-limit=10x" + timeUnits},
         {"run's time limit that does not parse", ppnetIni + "[Run 1]\ncpu-time-limit = 2 hours\n", "",
          loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 5: cpu-time-limit=2 hours" + timeUnits},
+        // Limits that no run could keep to, which stopped runs at their first event.
+        {"negative CPU time limit", ppnetIni + "[Run 1]\ncpu-time-limit = -5s\n", "",
+         loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 5: cpu-time-limit=-5s (a limit or delay "
+                     "is a time from 0s to 9.22337203685477e+18s).\n\n"},
+        {"CPU time limit beyond a long", ppnetIni + "cpu-time-limit = 1e300\n", "",
+         loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 4: cpu-time-limit=1e300 (a limit or "
+                     "delay is a time from 0s to 9.22337203685477e+18s).\n\n"},
     };
     for (const Case& c : cases) {
         TempDir d{"zrxheadless"};

@@ -15,6 +15,7 @@
 #include "tclinterp.h"
 #include "testapp.h"
 #include "testconfig.h"
+#include "testutil.h"
 
 namespace {
 
@@ -167,6 +168,48 @@ TEST_F(TkAppTest, OptionsOfSectionRidud)
     EXPECT_EQ(app->opt.animationSpeed, 0);
     EXPECT_EQ(app->opt.defaultRun, 0);
     EXPECT_EQ(app->opt.stepDelay, 300u);
+}
+
+// A limit or a delay below zero, or beyond what the field holding it represents, stops the set-up
+// as a time that does not parse does, naming where it was written; the largest held value passes.
+TEST_F(TkAppTest, TimeLimitsAndDelaysOutsideTheirRangeAreRefused)
+{
+    struct Key {
+        const char* section;
+        const char* key;
+        const char* largest;
+        const char* beyond;
+    } keys[] = {
+        {"Run 1", "cpu-time-limit", "9223372036854774784", "9223372036854775808"},
+        {"Ridud", "slowexec-delay", "9223372036854774", "9223372036854776"},
+        {"Ridud", "methodcalls-delay", "2147483.647", "2147483.648"},
+    };
+    auto read = [&](const Key& k, const char* value) {
+        TearDown();
+        TestConfig* config = new TestConfig;
+        config->set(k.section, k.key, value);
+        return errorOf([&] {
+            create(config);
+            app->readPerRunOptions(1);
+        });
+    };
+    for (const Key& k : keys) {
+        for (const char* value : {"-5s", "-1ns", "1e300", "1e999", "inf", "nan", k.beyond}) {
+            char max[64];
+            snprintf(max, sizeof(max), "%.15g", std::stod(k.largest));
+            EXPECT_EQ(read(k, value), std::string("Invalid time in `test.ini' line 1: ") + k.key + "=" + value +
+                                          " (a limit or delay is a time from 0s to " + max + "s)")
+                << k.key << "=" << value;
+        }
+        EXPECT_EQ(read(k, "0"), "(no error)") << k.key;
+        EXPECT_EQ(read(k, k.largest), "(no error)") << k.key;
+    }
+    read(keys[1], keys[1].largest);
+    EXPECT_NEAR((double)app->opt.stepDelay, 9223372036854774000.0, 4096); // a double's precision there
+    read(keys[2], keys[2].largest);
+    EXPECT_EQ(app->opt.methodCallsDelay, 2147483647);
+    EXPECT_EQ(eval("zrx_setsimoption stepdelay 9223372036854776", TCL_ERROR), "wrong step delay argument");
+    EXPECT_EQ(eval("zrx_setsimoption stepdelay nan", TCL_ERROR), "wrong step delay argument");
 }
 
 TEST_F(TkAppTest, SimulationOptionCommands)
