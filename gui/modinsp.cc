@@ -74,6 +74,25 @@ cModule* childTowards(cModule* ancestor, cModule* mod)
     return nullptr;
 }
 
+// Whether mod is the ancestor or the ancestor's descendant.
+bool isWithin(cModule* mod, cModule* ancestor)
+{
+    for (cModule* m = mod; m; m = m->parentModule())
+        if (m == ancestor)
+            return true;
+    return false;
+}
+
+// Whether the parameter shown is par or reads its value through a chain of references (which
+// cannot be circular).
+bool readsParameter(const cPar* shown, const cPar* par)
+{
+    for (const cPar* p = shown; p; p = p->redirection())
+        if (p == par)
+            return true;
+    return false;
+}
+
 // Width and height of the Tk image of that name; false when there is no Tk or no such image.
 bool imageSize(Tcl_Interp* interp, const char* name, int& w, int& h)
 {
@@ -246,6 +265,21 @@ void TGraphicalModWindow::update()
     }
 }
 
+void TGraphicalModWindow::objectChanged(cObject* obj)
+{
+    cModule* parent = static_cast<cModule*>(object);
+    if (cModule* mod = dynamic_cast<cModule*>(obj)) {
+        if (mod->parentModule() == parent || isWithin(parent, mod))
+            needs_redraw = true;
+    }
+    else if (dynamic_cast<cPar*>(obj)) {
+        // A "$name" argument may reach the parameter through references and expressions, which
+        // are not followed: any parameter counts.
+        if (shows_params)
+            needs_redraw = true;
+    }
+}
+
 bool TGraphicalModWindow::submodulePosition(cModule* mod, int& x, int& y) const
 {
     auto it = submodPosMap.find(mod);
@@ -405,8 +439,10 @@ void TGraphicalModWindow::redrawModules()
     cModule* parent = static_cast<cModule*>(object);
     TCL_EVAL(in, TclCmd({canvas.c_str(), "delete", "dx"}));
 
+    shows_params = strchr(bgDispStrText(parent), '$') != nullptr;
     for (cSubModIterator it(parent); !it.end(); it++) {
         cModule* sub = it();
+        shows_params = shows_params || strchr(dispStrText(sub), '$') != nullptr;
         int x = 0, y = 0;
         submodulePosition(sub, x, y);
         char ref[32];
@@ -655,6 +691,7 @@ int TGraphicalGateWindow::inspectorCommand(Tcl_Interp* in, int argc, const char*
 
 void TGraphicalGateWindow::redraw()
 {
+    needs_redraw = false;
     Tcl_Interp* in = interp();
     if (!in)
         return;
@@ -694,8 +731,38 @@ void TGraphicalGateWindow::redraw()
     update();
 }
 
+bool TGraphicalGateWindow::shows(cObject* obj) const
+{
+    cModule* mod = dynamic_cast<cModule*>(obj);
+    cPar* par = dynamic_cast<cPar*>(obj);
+    for (cGate* g = static_cast<cGate*>(object)->sourceGate(); g; g = g->toGate()) {
+        if (g == obj || (mod && isWithin(g->ownerModule(), mod)))
+            return true;
+        if (par &&
+            (readsParameter(g->datarate(), par) || readsParameter(g->delay(), par) || readsParameter(g->error(), par)))
+            return true;
+    }
+    return false;
+}
+
+void TGraphicalGateWindow::displayStringChanged(cGate* gate)
+{
+    if (shows(gate))
+        needs_redraw = true;
+}
+
+void TGraphicalGateWindow::objectChanged(cObject* obj)
+{
+    if (shows(obj))
+        needs_redraw = true;
+}
+
 void TGraphicalGateWindow::update()
 {
+    if (needs_redraw) {
+        redraw(); // which ends with an update
+        return;
+    }
     TInspector::update();
     Tcl_Interp* in = interp();
     if (!in)

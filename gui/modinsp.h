@@ -50,6 +50,9 @@ protected:
     std::string canvas;
     bool needs_redraw = false;
     bool not_drawn = false;
+    // The drawing shows parameter values: a display string of the module or of a submodule
+    // has a "$name" argument.
+    bool shows_params = false;
     int random_seed = 1; // the relayout counter; seeds the layouter
     struct Point {
         int x, y;
@@ -92,6 +95,9 @@ public:
     virtual void displayStringChanged(cModule*) { needs_redraw = true; }
     virtual void backgroundDisplayStringChanged() { needs_redraw = true; }
     virtual void bubble(cModule* mod, const char* text);
+    // Names of the module, its ancestors (the frame shows its path) and its submodules, and
+    // parameters while the drawing shows parameter values.
+    void objectChanged(cObject* obj) override;
 
     const char* canvasName() const { return canvas.c_str(); }
     bool needsRedraw() const { return needs_redraw; }
@@ -104,15 +110,24 @@ public:
 class TGraphicalGateWindow : public TInspector {
 protected:
     std::string canvas;
+    bool needs_redraw = false;
+
+    // Whether the drawing shows something of the object: a gate of the path (name, display
+    // string, channel), a module that holds one or an ancestor of it (their paths), a channel
+    // parameter of the path or the parameter it refers to.
+    bool shows(cObject* obj) const;
 
 public:
     TGraphicalGateWindow(cObject* obj, int type, const char* geometry, void* data);
     void createWindow() override;
+    // Draws the path anew when something it shows has changed, else the messages on it.
     void update() override;
     int inspectorCommand(Tcl_Interp* interp, int argc, const char** argv) override;
     virtual void redraw();
-    virtual void displayStringChanged(cGate*) {}
+    virtual void displayStringChanged(cGate* gate);
+    void objectChanged(cObject* obj) override;
     const char* canvasName() const { return canvas.c_str(); }
+    bool needsRedraw() const { return needs_redraw; }
 };
 
 #endif

@@ -287,6 +287,20 @@ bool TLivenessCheck::lost() const
     return false;
 }
 
+void notifyWrittenBack(cObject* obj)
+{
+    TZorvaTkApp* app = getTkApplication();
+    if (!app || !obj)
+        return;
+    // Marks only: nothing here runs script code, so the list stays as it is.
+    for (TInspector* insp : app->getInspectors())
+        insp->objectChanged(obj);
+    if (!app->getInterp())
+        return;
+    app->updateNextModuleDisplay();
+    app->updateStatusBar();
+}
+
 TInspectorPanel::TInspectorPanel(const char* name, cObject* obj) : widgetname(name ? name : ""), object(obj) {}
 
 void insertIntoInspectorListbox(Tcl_Interp* interp, const char* listbox, cObject* obj, bool fullPath)

@@ -63,6 +63,10 @@ public:
     virtual int inspectorCommand(Tcl_Interp* interp, int argc, const char** argv);
     // Another object was deleted (not the inspected one).
     virtual void objectDeleted(cObject*) {}
+    // A write-back changed the object (its name, display string or value). A window that draws
+    // something derived from it, which its update() alone does not draw anew, marks itself so
+    // that its next update draws it again.
+    virtual void objectChanged(cObject*) {}
 
     // Raises the existing window to the user.
     void showWindow();
@@ -118,6 +122,10 @@ public:
     TLivenessCheck& hold(cObject* obj);
     bool lost() const;
 };
+
+// After a write-back (or a command of the script) changed the object: every open window is told
+// (objectChanged), and the status bar, which names the next event's module, is shown anew.
+void notifyWrittenBack(cObject* obj);
 
 // The script's multi-column object lists.
 void insertIntoInspectorListbox(Tcl_Interp* interp, const char* listbox, cObject* obj, bool fullPath);

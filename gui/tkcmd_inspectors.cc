@@ -121,14 +121,28 @@ int writeBackInspector_cmd(ClientData, Tcl_Interp* interp, int argc, const char*
 {
     ARGCOUNT(argc == 2);
     INSPECTOR_ARG(insp, argv[1]);
-    return guarded(interp, [&] {
+    cObject* obj = insp->getObject();
+    // A message box of the write-back lets other commands run: they may close the window and
+    // delete the object.
+    TLivenessCheck held(insp, {obj});
+    int code = guarded(interp, [&] {
         insp->writeBack();
-        // The write-back may have deleted the object, and the inspector with it.
-        if (TInspector* still = inspectorArg(interp, argv[1]))
-            still->update();
-        Tcl_ResetResult(interp);
         return TCL_OK;
     });
+    if (held.lost()) {
+        if (code == TCL_OK)
+            Tcl_ResetResult(interp);
+        return code;
+    }
+    // Even a refused write-back may have changed part of the object.
+    Tcl_Obj* result = Tcl_GetObjResult(interp);
+    Tcl_IncrRefCount(result);
+    notifyWrittenBack(obj);
+    if (code == TCL_OK)
+        insp->update();
+    Tcl_SetObjResult(interp, code == TCL_OK ? Tcl_NewObj() : result);
+    Tcl_DecrRefCount(result);
+    return code;
 }
 
 int deleteInspector_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)

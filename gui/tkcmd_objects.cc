@@ -13,6 +13,7 @@
 
 #include "environment/cpatternmatcher.h"
 #include "gui/inspectorvisitors.h"
+#include "gui/tinspector.h"
 #include "gui/tkapp.h"
 #include "gui/tkcmd.h"
 #include "kernel/carray.h"
@@ -410,7 +411,10 @@ int setModulePar_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv
     if (!mod)
         return error(interp, "object is not a module");
     return guarded(interp, [&] {
-        mod->par(argv[2]).setFromText(argv[3], '?');
+        cPar& par = mod->par(argv[2]);
+        par.setFromText(argv[3], '?');
+        notifyWrittenBack(&par);
+        Tcl_ResetResult(interp);
         return TCL_OK;
     });
 }

@@ -15,12 +15,40 @@
 #include "gui/tkapp.h"
 #include "gui/tkcmd.h"
 #include "kernel/cconfig.h"
+#include "kernel/cenvir.h"
 #include "kernel/cmodule.h"
 #include "kernel/csimul.h"
 #include "kernel/ctypes.h"
 #include "kernel/zrxutil.h"
+#include "ned/nederror.h"
 
 namespace tkcmd {
+
+namespace {
+
+// Lines of the NED library shown in the error box; the rest are counted.
+const size_t shownNedErrorLines = 10;
+
+// The loader's error names the file only; the lines that the NED library wrote on standard
+// error say where and what went wrong, and a GUI user does not see standard error: they follow
+// the error in its box, after an empty line.
+void displayNedLoadError(TZorvaTkApp* app, cException* e)
+{
+    const std::vector<std::string>& lines = keptErrorLines();
+    if (lines.empty()) {
+        app->displayError(e);
+        return;
+    }
+    std::string text = std::string("Error: ") + e->message() + ".\n";
+    size_t shown = std::min(lines.size(), shownNedErrorLines);
+    for (size_t i = 0; i < shown; i++)
+        text += "\n" + lines[i];
+    if (errorLineCount() > shown)
+        text += "\n(" + std::to_string(errorLineCount() - shown) + " more on standard error)";
+    ev.printfmsg("%s", text.c_str());
+}
+
+} // namespace
 
 int newNetwork_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
@@ -369,13 +397,15 @@ int loadNedFile_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)
     TZorvaTkApp* app = getTkApplication();
     // Loading replaces types that a network being built or run may still use.
     NOT_WHILE_BUSY(app);
+    clearErrors();
     try {
         simulation.loadNedFile(argv[1]);
     }
     catch (cException* e) {
-        app->displayError(e);
+        displayNedLoadError(app, e);
         delete e;
     }
+    clearErrors();
     return TCL_OK;
 }
 

@@ -9,6 +9,13 @@
 namespace {
 
 bool errorsFlag = false;
+size_t lineCount = 0;
+
+std::vector<std::string>& keptLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
 
 // Messages are cut at 1023 characters.
 std::string formatMessage(const char* format, va_list va)
@@ -40,13 +47,23 @@ void NEDError(const NEDElement* context, const char* format, ...)
     std::string msg = formatMessage(format, va);
     va_end(va);
 
+    std::string line;
     if (!context)
-        fprintf(stderr, "error: %s\n", msg.c_str());
+        line = "error: " + msg;
     else if (hasLocation(context))
-        fprintf(stderr, "%s: error: %s\n", context->getSourceLocation(), msg.c_str());
+        line = std::string(context->getSourceLocation()) + ": error: " + msg;
     else
-        fprintf(stderr, "<%s>: error: %s\n", context->getTagName(), msg.c_str());
+        line = std::string("<") + context->getTagName() + ">: error: " + msg;
+    fprintf(stderr, "%s\n", line.c_str());
     errorsFlag = true;
+
+    lineCount++;
+    if (keptLines().size() < maxKeptErrorLines) {
+        // A few messages end in a newline of their own.
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        keptLines().push_back(line);
+    }
 }
 
 bool errorsOccurred()
@@ -57,6 +74,18 @@ bool errorsOccurred()
 void clearErrors()
 {
     errorsFlag = false;
+    keptLines().clear();
+    lineCount = 0;
+}
+
+const std::vector<std::string>& keptErrorLines()
+{
+    return keptLines();
+}
+
+size_t errorLineCount()
+{
+    return lineCount;
 }
 
 void NEDInternalError(const char* srcfile, int srcline, const NEDElement* context, const char* format, ...)

@@ -1,11 +1,13 @@
 // How the NED library reports problems. NEDError prints one line about the NED source on
-// standard error and sets the process-wide errors-occurred flag, which the loader tests after each
-// stage; NEDException is thrown (as a heap pointer the catcher deletes) by the library's own code
-// paths; NEDInternalError reports an inconsistency in the library itself and ends the process.
+// standard error, keeps it for callers whose user does not see standard error, and sets the
+// process-wide errors-occurred flag, which the loader tests after each stage; NEDException is thrown (as a heap pointer
+// the catcher deletes) by the library's own code paths; NEDInternalError reports an inconsistency in the library itself
+// and ends the process.
 #ifndef ZRX_NED_NEDERROR_H
 #define ZRX_NED_NEDERROR_H
 
 #include <string>
+#include <vector>
 
 class NEDElement;
 
@@ -25,7 +27,14 @@ public:
 void NEDError(const NEDElement* context, const char* format, ...) NED_PRINTF_ATTR(2, 3);
 
 bool errorsOccurred();
+// Clears the flag and the lines kept.
 void clearErrors();
+
+// The first lines that NEDError printed since clearErrors() (at most maxKeptErrorLines, each
+// without its newline), and how many it printed in all.
+constexpr size_t maxKeptErrorLines = 100;
+const std::vector<std::string>& keptErrorLines();
+size_t errorLineCount();
 
 // Reports an internal inconsistency found at srcfile:srcline and ends the process with status -1.
 [[noreturn]] void NEDInternalError(const char* srcfile, int srcline, const NEDElement* context, const char* format, ...)

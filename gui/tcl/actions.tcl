@@ -227,12 +227,23 @@ proc ridud::act::loadned {} {
     if {[llength $heard] == 0} {
         report_loaded "NED file" $file $added
     } else {
-        set why [join [lmap text $heard {regsub {^Error: } [string trimright $text .] ""}] "; "]
-        set text "Could not load NED file `$file': $why."
+        # Where the NED source has errors, the box names each place and problem on a line of its
+        # own, after an empty line.
+        set why {}
+        set details {}
+        foreach text $heard {
+            set cut [string first \n\n $text]
+            if {$cut >= 0} {
+                lappend details {*}[split [string range $text [expr {$cut + 2}] end] \n]
+                set text [string range $text 0 [expr {$cut - 1}]]
+            }
+            lappend why [regsub {^Error: } [string trimright $text .] ""]
+        }
+        set text "Could not load NED file `$file': [join $why {; }]."
         if {$added ne ""} {
             append text " Loaded before the error: $added."
         }
-        report $text
+        report $text $details
     }
     after_command
 }
@@ -297,9 +308,12 @@ proc ridud::act::report_loaded {what file added} {
     report "Loaded $what `$file': [expr {$added eq "" ? "no new networks or types" : $added}]."
 }
 
-# A line of the GUI's own in the main window.
-proc ridud::act::report {text} {
+# A line of the GUI's own in the main window, and indented below it the lines that detail it.
+proc ridud::act::report {text {details {}}} {
     .main.text insert end "** $text\n" event
+    foreach line $details {
+        .main.text insert end "   $line\n" event
+    }
     .main.text see end
 }
 

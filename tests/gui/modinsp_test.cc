@@ -524,6 +524,80 @@ TEST_F(ModWindowTest, GateWindowWalksThePathWithLevelsAndChannelTexts)
     EXPECT_EQ(eval(std::string("zrx_inspectorcommand ") + w->windowName(), TCL_ERROR), "wrong number of args");
 }
 
+// A write-back marks the windows that draw something of the changed object, and only those; so
+// does a changed display string of a gate for the gate windows whose path holds it.
+TEST_F(ModWindowTest, WriteBackMarksOnlyTheWindowsThatShowTheChange)
+{
+    // net { A { a1 } B { b1 } other }, a1.out -> A.out -> B.in -> b1.in; a1's text shows a parameter
+    Compound* A = addModule<Compound>(net, "A");
+    Compound* B = addModule<Compound>(net, "B");
+    Simple* a1 = simple(A, "a1", "t=$x");
+    Simple* b1 = simple(B, "b1");
+    Simple* other = simple(net, "other");
+    connectChain(a1, A, B, b1);
+    other->addGate("out", 'O');
+    cPar* x = a1->addPar("x");
+    cPar* unrelated = other->addPar("y");
+    cPar* rate = new cPar("datarate");
+    rate->setDoubleValue(1000);
+    A->gate("out")->setDataRate(rate);
+    // the link's delay reads b1's parameter d
+    cPar* d = b1->addPar("d");
+    d->setDoubleValue(0.5);
+    cPar* delay = new cPar("delay");
+    delay->setRedirection(d);
+    A->gate("out")->setDelay(delay);
+    cMessage msg("frame");
+    eval("proc create_graphicalgatewindow {args} {}");
+
+    TGraphicalModWindow* netw = open(net);
+    TGraphicalModWindow* aw = open(A);
+    auto* gatew = dynamic_cast<TGraphicalGateWindow*>(app->inspect(B->gate("in"), INSP_GRAPHICAL, "", nullptr));
+    ASSERT_NE(gatew, nullptr);
+    netw->relayoutAndRedrawAll();
+    aw->relayoutAndRedrawAll();
+    gatew->redraw();
+
+    struct Case {
+        const char* what;
+        cObject* changed;
+        bool netRedraws, aRedraws, gateRedraws;
+    } cases[] = {
+        {"a submodule off the path", other, true, false, false},
+        {"a submodule on the path", a1, false, true, true},
+        {"a module on the path", A, true, true, true},
+        {"the network", net, true, true, true},
+        {"a module inside the other compound module", b1, false, false, true},
+        {"a parameter, where display strings show one", unrelated, false, true, false},
+        {"the parameter shown", x, false, true, false},
+        {"a channel parameter of the path", rate, false, true, true},
+        {"the parameter a channel parameter reads", d, false, true, true},
+        {"a gate of the path", a1->gate("out"), false, false, true},
+        {"a gate off the path", other->gate("out"), false, false, false},
+        {"a message", &msg, false, false, false},
+    };
+    for (const Case& c : cases) {
+        notifyWrittenBack(c.changed);
+        EXPECT_EQ(netw->needsRedraw(), c.netRedraws) << c.what;
+        EXPECT_EQ(aw->needsRedraw(), c.aRedraws) << c.what;
+        EXPECT_EQ(gatew->needsRedraw(), c.gateRedraws) << c.what;
+        calls.clear();
+        for (TInspector* w : std::initializer_list<TInspector*>{netw, aw, gatew})
+            w->update();
+        // what was marked is drawn anew at the next update, and the marks are gone
+        EXPECT_EQ(callsOf("draw_submod " + std::string(netw->canvasName())).size(), c.netRedraws ? 3u : 0u) << c.what;
+        EXPECT_FALSE(netw->needsRedraw() || aw->needsRedraw() || gatew->needsRedraw()) << c.what;
+    }
+
+    // The kernel tells of display strings that the model changes.
+    a1->gate("out")->setDisplayString("o=blue");
+    EXPECT_TRUE(gatew->needsRedraw());
+    gatew->update();
+    other->gate("out")->connectTo(b1->addGate("in2", 'I'));
+    other->gate("out")->setDisplayString("o=blue");
+    EXPECT_FALSE(gatew->needsRedraw());
+}
+
 TEST(DirectPath, Table)
 {
     NetworkGuard cleanup;

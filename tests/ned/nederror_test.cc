@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ned/nederror.h"
 #include "nedelements.h"
@@ -61,6 +62,41 @@ TEST_F(NEDErrorReports, PercentSignsInArgumentsArePrintedAsIs)
     testing::internal::CaptureStderr();
     NEDError(nullptr, "%s", "100%s %d");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: 100%s %d\n");
+}
+
+TEST_F(NEDErrorReports, KeepsThePrintedLinesUntilCleared)
+{
+    GateNode located;
+    located.setSourceLocation("a.ned:12");
+    GateNode unlocated;
+    testing::internal::CaptureStderr();
+    NEDError(&located, "gate '%s' declared twice", "in");
+    NEDError(&unlocated, "DTD validation error: EMPTY element has children\n");
+    NEDError(nullptr, "%s", "a.ned:3: syntax error");
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "a.ned:12: error: gate 'in' declared twice\n"
+                       "<gate>: error: DTD validation error: EMPTY element has children\n\n"
+                       "error: a.ned:3: syntax error\n");
+    // The lines as printed, without the newlines.
+    const std::vector<std::string> expected = {"a.ned:12: error: gate 'in' declared twice",
+                                               "<gate>: error: DTD validation error: EMPTY element has children",
+                                               "error: a.ned:3: syntax error"};
+    EXPECT_EQ(keptErrorLines(), expected);
+    EXPECT_EQ(errorLineCount(), 3u);
+
+    clearErrors();
+    EXPECT_TRUE(keptErrorLines().empty());
+    EXPECT_EQ(errorLineCount(), 0u);
+
+    // However many there are, the first ones are kept and all are counted.
+    testing::internal::CaptureStderr();
+    for (size_t i = 0; i < maxKeptErrorLines + 5; i++)
+        NEDError(nullptr, "problem %zu", i);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(keptErrorLines().size(), maxKeptErrorLines);
+    EXPECT_EQ(keptErrorLines().front(), "error: problem 0");
+    EXPECT_EQ(keptErrorLines().back(), "error: problem " + std::to_string(maxKeptErrorLines - 1));
+    EXPECT_EQ(errorLineCount(), maxKeptErrorLines + 5);
 }
 
 TEST(NEDExceptionText, FormatsAndCutsTheMessage)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/cchannel.h"
 #include "kernel/cmodule.h"
@@ -153,6 +154,40 @@ TEST_F(NedLoaderTest, StageErrors)
     std::string missing = writeNedFile("") + ".none";
     EXPECT_EQ(errorOf([&] { simulation.loadNedFile(missing.c_str()); }),
               "errors while loading or parsing file `" + missing + "'");
+    clearErrors();
+}
+
+// A failed load leaves the lines that the failing stage printed on standard error for callers
+// whose user does not see it; an error that is not about the source leaves none, and nothing of
+// an earlier load stays.
+TEST_F(NedLoaderTest, FailedStageKeepsItsLines)
+{
+    struct Case {
+        const char* text;
+        std::vector<const char*> lines; // %s: the file
+    } cases[] = {
+        {"module LkA\n    submodules\nendmodule\n", {"error: %s:3: syntax error, unexpected ENDMODULE, expecting ':'"}},
+        {"simple LkB\n    parameters: a, a;\nendsimple\nmodule LkC\n    submodules:\n        x: LkB;\n"
+         "        x: LkB;\nendmodule\n",
+         {"%s:2: error: name 'a' not unique", "%s:7: error: name 'x' not unique"}},
+        {"cplusplus {{ int x; }};\n", {}},
+    };
+    for (const Case& c : cases) {
+        std::string path = writeNedFile(c.text);
+        std::string expected;
+        std::vector<std::string> lines;
+        for (const char* line : c.lines) {
+            char buf[1024];
+            snprintf(buf, sizeof(buf), line, path.c_str());
+            lines.push_back(buf);
+            expected += std::string(buf) + "\n";
+        }
+        testing::internal::CaptureStderr();
+        errorOf([&] { simulation.loadNedFile(path.c_str()); });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected) << c.text;
+        EXPECT_EQ(keptErrorLines(), lines) << c.text;
+        EXPECT_EQ(errorLineCount(), lines.size()) << c.text;
+    }
     clearErrors();
 }
 

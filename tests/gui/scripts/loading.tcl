@@ -20,7 +20,8 @@ proc writefile {name text} {
 }
 
 # Uses the File menu entry, picking the file; returns the lines that the GUI itself wrote into
-# the main window meanwhile ("** ..."), without the "** ".
+# the main window meanwhile ("** ..." and the indented lines that detail it), without their
+# first three characters.
 proc load_from_menu {label file} {
     set ::pick $file
     set ::messages {}
@@ -29,11 +30,25 @@ proc load_from_menu {label file} {
     update
     set lines {}
     foreach line [split [.main.text get $mark end] \n] {
-        if {[string match "\\*\\* *" $line]} {
+        if {[string match "\\*\\* *" $line] || ([string match "   *" $line] && [llength $lines] > 0)} {
             lappend lines [string range $line 3 end]
         }
     }
     return $lines
+}
+
+# The text of an error box whose lines below an empty line detail the error.
+proc detailed {error args} {
+    return "Error: $error.\n\n[join $args \n]"
+}
+
+# Whether the program wrote the line on standard error (rungui.sh sends it to output.log in the
+# working folder, with standard output).
+proc on_stderr {line} {
+    set f [open output.log]
+    set text [read $f]
+    close $f
+    return [expr {$line in [split $text \n]}]
 }
 
 proc networks {} {
@@ -67,6 +82,15 @@ proc like {pattern text} {
 run_tests {
     set pairned [writefile "pair \[1\] {\$x}.ned" $::pair]
     set broken [writefile broken.ned "module RlBroken\n    submodules\nendmodule\n"]
+    set semicolon [writefile semicolon.ned "simple RlSemi\n    gates:\n        in: ;\nendsimple\n"]
+    set twice [writefile twice.ned "simple RlTwice\n    parameters: a, b, a;\nendsimple\nmodule RlTwiceNet\n\
+                                    submodules:\n        x: RlTwice;\n        x: RlTwice;\nendmodule\n"]
+    set many [writefile many.ned "simple RlMany\n    parameters: a, a, a, a, a, a;\nendsimple\n"]
+    # what the NED library reports about them
+    set brokenat "error: $broken:3: syntax error, unexpected ENDMODULE, expecting ':'"
+    set semicolonat "error: $semicolon:3: syntax error, unexpected ';', expecting NAME"
+    set twiceat [list "$twice:2: error: name 'a' not unique" "$twice:7: error: name 'x' not unique"]
+    set manyat [lrepeat 10 "$many:2: error: name 'a' not unique"]
     set partly [writefile partly.ned \
                     "module RlFirst endmodule\nnetwork rlfirst : RlFirst endnetwork\ncplusplus {{ int x; }};\n"]
     set notalib [writefile notalib.so "not a library\n"]
@@ -80,8 +104,20 @@ run_tests {
         "Load NED File..." $pairned \
             [list "Loaded NED file `$pairned': no new networks or types."] {} \
         "Load NED File..." $broken \
-            [list "Could not load NED file `$broken': errors while loading or parsing file `$broken'."] \
-            [list "Error: errors while loading or parsing file `$broken'."] \
+            [list "Could not load NED file `$broken': errors while loading or parsing file `$broken'." \
+                  $brokenat] \
+            [list [detailed "errors while loading or parsing file `$broken'" $brokenat]] \
+        "Load NED File..." $semicolon \
+            [list "Could not load NED file `$semicolon': errors while loading or parsing file `$semicolon'." \
+                  $semicolonat] \
+            [list [detailed "errors while loading or parsing file `$semicolon'" $semicolonat]] \
+        "Load NED File..." $twice \
+            [concat [list "Could not load NED file `$twice': errors during validation of file `$twice'."] $twiceat] \
+            [list [detailed "errors during validation of file `$twice'" {*}$twiceat]] \
+        "Load NED File..." $many \
+            [concat [list "Could not load NED file `$many': errors during validation of file `$many'."] \
+                 $manyat [list "(5 more on standard error)"]] \
+            [list [detailed "errors during validation of file `$many'" {*}$manyat "(5 more on standard error)"]] \
         "Load NED File..." $partly \
             [list "Could not load NED file `$partly': Error loading `cplusplus': unsupported element.\
                    Loaded before the error: networks rlfirst; module types RlFirst."] \
@@ -111,6 +147,10 @@ run_tests {
         foreach pattern $boxes text $::messages {
             check_true "$what: message box \"$text\"" {[like $pattern $text]}
         }
+    }
+    # The NED library's lines stay on standard error.
+    foreach line [list $brokenat $semicolonat {*}$twiceat [lindex $manyat 0]] {
+        check_true "on standard error: $line" {[on_stderr $line]}
     }
     check "nothing ran from a name" 0 [file exists pwned]
     shot loading.png
