@@ -287,11 +287,12 @@ proc watchshot {c w label} {
 
 # Runs the network now set up in its window w, animated for a number of events, then step by
 # step, then animated again, checking all along. Options: "crowd" names waiting at once for the
-# screenshot, "events" and "steps", "sides" module full name -> the side of it on which its
+# screenshot, "events" and "steps", "quicksteps" 1 to step without animating the moves (the names
+# waiting between steps are checked either way), "sides" module full name -> the side of it on which its
 # bubbles must stand, "laidout" 1 for a network laid out by the spring embedder, where other
 # modules' drawings may come close to a queue length.
 proc exercise {w label options} {
-    set o [dict merge {crowd 2 events 30 steps 40 sides {} laidout 0} $options]
+    set o [dict merge {crowd 2 events 30 steps 40 quicksteps 1 sides {} laidout 0} $options]
     set c $w.c
     set ::label $label
     set ::problems [dict create]
@@ -308,8 +309,9 @@ proc exercise {w label options} {
     watch $c
     zrx_run normal 0 [expr {[eventnum] + [dict get $o events]}]
     after cancel $::watching
-    # steps show the messages waiting; their moves are checked in the animated runs
-    zrx_setsimoption animation_enabled 0
+    if {[dict get $o quicksteps]} {
+        zrx_setsimoption animation_enabled 0
+    }
     set shot 0
     for {set i 0} {$i < [dict get $o steps]} {incr i} {
         zrx_onestep
@@ -354,11 +356,11 @@ run_tests {
     set w .[zrx_object_systemmodule]-2
     check_true "the network window is open" {[winfo exists $w]}
     wm geometry $w 640x460
-    exercise $w twochains {crowd 3 steps 60}
+    exercise $w twochains {crowd 3 events 90 steps 80 quicksteps 0}
 
     # network, window size, options
     foreach {net geometry options} {
-        ppnet 560x330 {steps 60}
+        ppnet 560x330 {events 90 steps 80 quicksteps 0}
         squeezed 700x520 {events 24 steps 30 sides {srcL right srcR left}}
         chainslaidout 560x420 {crowd 3 laidout 1}
         fourlines 560x580 {crowd 3 laidout 1}
