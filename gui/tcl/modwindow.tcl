@@ -478,6 +478,8 @@ proc draw_enclosingmod {c mod name dispstr} {
     set ::ridud::mw::box($c,$mod) [list $x1 $y1 $x2 $y2]
     set ::ridud::mw::frame($c) [list $x1 $y1 $x2 $y2]
     $c configure -scrollregion [list [expr {$x1 - 20}] [expr {$y1 - 20}] [expr {$x2 + 20}] [expr {$y2 + 20}]]
+    # the modules drawn anew may have grown texts under the bubbles still showing
+    ridud::mw::placebubbles $c [$c find withtag bubble]
 }
 
 # A connection with its arrow; the ends come from the program's arrow geometry.
@@ -540,7 +542,8 @@ proc ridud::mw::drawmsg {c msg x y tags} {
 #---------------------------------------------------------------------------------------------
 # Where texts go: message names beside their dots and bubbles beside their modules, each at the
 # first of its candidate places that covers nothing and lies inside the visible part of the
-# enclosing module, or else at the place where it covers least.
+# enclosing module. A text with no such place is left out (hidden) until a later placement finds
+# one: drawn over other texts and icons it would be no easier to read, and would hide them.
 
 # The region texts may take near the point x,y: the enclosing module's frame (the scroll region
 # of a canvas without one, or no bounds before either exists), cut to the part of the canvas on
@@ -569,24 +572,22 @@ proc ridud::mw::textarea {c x y} {
     return [list $vx1 $vy1 $vx2 $vy2]
 }
 
-# The boxes of the items in region that a text of kind "name" (a message name) or "bubble"
-# must not cover, leaving out the items in skip. Module drawings and texts hold for both;
-# names also keep clear of connection texts and other messages; bubbles, which stay a moment
-# only, of other bubbles.
+# The boxes (x1 y1 x2 y2 ... in one list) of the items in region that a text of kind "name" (a
+# message name) or "bubble" must not cover, leaving out the items in skip. Module drawings and
+# texts, bubbles, connection texts and the enclosing module's name hold for both; names also keep
+# clear of other messages. Texts left out are not found, so they hold for nothing.
 proc ridud::mw::obstacles {c region skip kind} {
     set boxes {}
     foreach i [$c find overlapping {*}$region] {
         if {$i in $skip} {
             continue
         }
-        set tags [$c gettags $i]
         set type [$c type $i]
         set blocks 0
-        foreach tag $tags {
+        foreach tag [$c gettags $i] {
             switch -- $tag {
-                mod - modname - modtext - qlen {set blocks 1}
+                mod - modname - modtext - qlen - bubble {set blocks 1}
                 msg - msgname - anim {set blocks [expr {$kind eq "name"}]}
-                bubble {set blocks [expr {$kind eq "bubble"}]}
                 conn - encl {set blocks [expr {$type eq "text"}]}
             }
             if {$blocks} {
@@ -594,57 +595,38 @@ proc ridud::mw::obstacles {c region skip kind} {
             }
         }
         if {$blocks && ($type ne "text" || [$c itemcget $i -text] ne "")} {
-            set bb [$c bbox $i]
-            if {$bb ne ""} {
-                lappend boxes $bb
-            }
+            lappend boxes {*}[$c bbox $i]
         }
     }
     return $boxes
 }
 
-# What a box x1 y1 x2 y2 covers: the area it shares with the boxes, plus what lies outside
-# area, counted the more as a cut text cannot be read at all.
-proc ridud::mw::cost {x1 y1 x2 y2 boxes area} {
-    set cost 0.0
-    foreach b $boxes {
-        lassign $b bx1 by1 bx2 by2
-        set w [expr {min($x2, $bx2) - max($x1, $bx1)}]
-        set h [expr {min($y2, $by2) - max($y1, $by1)}]
-        if {$w > 0 && $h > 0} {
-            set cost [expr {$cost + $w * $h}]
-        }
-    }
+# Whether the box x1 y1 x2 y2 lies inside area and clear of the boxes (touching is not covering).
+proc ridud::mw::free {x1 y1 x2 y2 boxes area} {
     lassign $area ax1 ay1 ax2 ay2
-    set w [expr {max(0, min($x2, $ax2) - max($x1, $ax1))}]
-    set h [expr {max(0, min($y2, $ay2) - max($y1, $ay1))}]
-    return [expr {$cost + 4.0 * (($x2 - $x1) * ($y2 - $y1) - $w * $h)}]
-}
-
-# The first candidate top-left corner (x y pairs) at which a box of w by h covers nothing, or
-# else the one at which it covers least.
-proc ridud::mw::bestplace {candidates w h boxes area} {
-    set best ""
-    set least ""
-    foreach {x y} $candidates {
-        set cost [cost $x $y [expr {$x + $w}] [expr {$y + $h}] $boxes $area]
-        if {$cost <= 0} {
-            return [list $x $y]
-        }
-        if {$least eq "" || $cost < $least} {
-            set least $cost
-            set best [list $x $y]
+    if {$x1 < $ax1 || $y1 < $ay1 || $x2 > $ax2 || $y2 > $ay2} {
+        return 0
+    }
+    foreach {bx1 by1 bx2 by2} $boxes {
+        if {$x1 < $bx2 && $bx1 < $x2 && $y1 < $by2 && $by1 < $y2} {
+            return 0
         }
     }
-    return $best
+    return 1
 }
 
-# Puts the name item t of a message beside its dot (item dot). A name that still covers nothing
-# where it is stays there, so that a moving name does not jump from side to side.
+# Puts the name item t of a message beside its dot (item dot), or leaves it out while there is no
+# free place near the dot. A name still free where it is stays there, so that a moving name does
+# not jump from side to side.
 proc ridud::mw::placename {c t dot} {
     set db [$c bbox $dot]
+    if {$db eq ""} {
+        return
+    }
+    # a name left out so far is measured as it would show
+    $c itemconfigure $t -state normal
     set tb [$c bbox $t]
-    if {$db eq "" || $tb eq ""} {
+    if {$tb eq ""} {
         return
     }
     lassign $db dx1 dy1 dx2 dy2
@@ -674,8 +656,16 @@ proc ridud::mw::placename {c t dot} {
             lappend candidates $x [expr {$below + $off}] $x [expr {$above - $off}]
         }
     }
-    lassign [bestplace $candidates $w $h $boxes $area] x y
-    $c move $t [expr {$x - $tx1}] [expr {$y - $ty1}]
+    foreach {x y} $candidates {
+        # whole pixels, where the text's box will be
+        set x [expr {round($x)}]
+        set y [expr {round($y)}]
+        if {[free $x $y [expr {$x + $w}] [expr {$y + $h}] $boxes $area]} {
+            $c move $t [expr {$x - $tx1}] [expr {$y - $ty1}]
+            return
+        }
+    }
+    $c itemconfigure $t -state hidden
 }
 
 # The dot of the message whose name is the item t.
@@ -689,14 +679,14 @@ proc ridud::mw::dotof {c t} {
     return ""
 }
 
-# Moves aside the message names that cover the box, except the item skip.
+# Places anew the message names that cover the box, except the items in skip.
 proc ridud::mw::clearnames {c box skip} {
     if {$box eq ""} {
         return
     }
     lassign $box bx1 by1 bx2 by2
     foreach i [$c find overlapping {*}$box] {
-        if {$i == $skip || [$c type $i] ne "text"} {
+        if {$i in $skip || [$c type $i] ne "text"} {
             continue
         }
         set tags [$c gettags $i]
@@ -773,7 +763,8 @@ proc graphmodwin_update_submod {c mod} {
         set len "q:$len"
     }
     $c itemconfigure qlen-$mod -text $len
-    # a longer text may now reach under a message name
+    # a longer text may now reach under a bubble or a message name
+    ridud::mw::clearbubbles $c [$c bbox qlen-$mod]
     ridud::mw::clearnames $c [$c bbox qlen-$mod] ""
 }
 
@@ -783,69 +774,146 @@ proc graphmodwin_bubble {c mod text} {
     if {![info exists ::ridud::mw::box($c,$mod)]} {
         return
     }
-    lassign $::ridud::mw::box($c,$mod) x1 y1 x2 y2
-    set x [expr {($x1 + $x2) / 2.0}]
     # a new bubble of the module replaces the one still showing
     $c delete bubble-$mod
     # a tag of its own: a later window of the same name has items of the same numbers
     set uid bubbleid[incr ::ridud::mw::bubbles]
     set tags [list bubble bubble-$mod $uid]
-    set t [$c create text $x $y1 -text $text -anchor s -fill #1f2a36 -font TkDefaultFont -tags $tags]
-    lassign [$c bbox $t] tx1 ty1 tx2 ty2
+    $c create rectangle 1 1 1 1 -fill #fffbe0 -outline #8a7a20 -tags $tags
+    $c create polygon 0 0 0 0 0 0 -fill #fffbe0 -outline #8a7a20 -tags $tags
+    $c create text 0 0 -text $text -anchor nw -fill #1f2a36 -font TkDefaultFont -tags $tags
+    ridud::mw::placebubble $c $mod $uid
+    ridud::mw::fade $c $uid 0
+}
+
+# Puts the bubble with tag uid beside the module mod, or leaves it out while there is no room
+# near the module; the message names under it make way. A bubble still free where it is stays.
+proc ridud::mw::placebubble {c mod uid} {
+    variable box
+    if {![info exists box($c,$mod)]} {
+        return
+    }
+    foreach i [$c find withtag $uid] {
+        set item([$c type $i]) $i
+    }
+    # a bubble left out so far is measured as it would show
+    $c itemconfigure $uid -state normal
+    lassign $box($c,$mod) x1 y1 x2 y2
+    set x [expr {($x1 + $x2) / 2.0}]
+    set y [expr {($y1 + $y2) / 2.0}]
+    lassign [$c bbox $item(text)] tx1 ty1 tx2 ty2
     set w [expr {$tx2 - $tx1 + 10}]
     set h [expr {$ty2 - $ty1 + 6}]
     # the module's own drawing and texts, which the bubble leaves readable
     set own [$c bbox "mod&&$mod" "modname&&$mod" "modtext&&$mod" "qlen-$mod"]
     if {$own eq ""} {
-        set own [list $x1 $y1 $x2 $y2]
+        set own $box($c,$mod)
     }
     lassign $own ox1 oy1 ox2 oy2
     set tail 7
     set above [expr {$oy1 - $tail - $h}]
     set below [expr {$oy2 + $tail}]
-    set y [expr {($y1 + $y2) / 2.0}]
+    # candidates as left, top and the side of the module the bubble stands on: where it is now,
+    # then rows above and below, beside, and further above and below
+    set side [string range [lsearch -inline -glob [$c gettags $item(rectangle)] at-*] 3 end]
     set candidates {}
-    foreach row [list $above $below side [expr {$above - $h}] [expr {$below + $h}]] {
+    if {$side ne ""} {
+        lassign [$c coords $item(rectangle)] bx1 by1
+        lappend candidates [expr {$bx1 - 1}] [expr {$by1 - 1}] $side
+    }
+    set mid [expr {$y - $h / 2.0}]
+    foreach {row rowside} [list $above above $below below side side [expr {$above - $h}] above \
+                               [expr {$below + $h}] below] {
         if {$row eq "side"} {
-            lappend candidates [expr {$ox2 + $tail}] [expr {$y - $h / 2.0}] \
-                [expr {$ox1 - $tail - $w}] [expr {$y - $h / 2.0}]
+            foreach by [list $mid [expr {$mid - $h / 2.0}] [expr {$mid + $h / 2.0}]] {
+                lappend candidates [expr {$ox2 + $tail}] $by right [expr {$ox1 - $tail - $w}] $by left
+            }
             continue
         }
         foreach bx [list [expr {$x - $w / 2.0}] [expr {$x - $w + 12}] [expr {$x - 12}]] {
-            lappend candidates $bx $row
+            lappend candidates $bx $row $rowside
         }
     }
-    set area [ridud::mw::textarea $c $x $y]
+    set area [textarea $c $x $y]
     set reach [expr {$w + 2 * $h + $tail}]
     set region [list [expr {$ox1 - $reach}] [expr {$oy1 - $reach}] [expr {$ox2 + $reach}] [expr {$oy2 + $reach}]]
-    set boxes [ridud::mw::obstacles $c $region [list $t] bubble]
-    lassign [ridud::mw::bestplace $candidates $w $h $boxes $area] bx1 by1
-    set bx2 [expr {$bx1 + $w}]
-    set by2 [expr {$by1 + $h}]
-    $c move $t [expr {$bx1 + 5 - $tx1}] [expr {$by1 + 3 - $ty1}]
-    # inset: an outline reaches a pixel beyond its coordinates
-    $c create rectangle [expr {$bx1 + 1}] [expr {$by1 + 1}] [expr {$bx2 - 1}] [expr {$by2 - 1}] \
-        -fill #fffbe0 -outline #8a7a20 -tags $tags
-    # the tail starts on the bubble's side facing the module and ends just short of its texts
+    set boxes [obstacles $c $region [$c find withtag $uid] bubble]
+    foreach {bx1 by1 side} $candidates {
+        set bx1 [expr {round($bx1)}]
+        set by1 [expr {round($by1)}]
+        set bx2 [expr {$bx1 + $w}]
+        set by2 [expr {$by1 + $h}]
+        set points [bubbletail $side $bx1 $by1 $bx2 $by2 $x $y $own]
+        if {$points eq "" || ![free $bx1 $by1 $bx2 $by2 $boxes $area]} {
+            continue
+        }
+        set xs [lmap {px py} $points {set px}]
+        set ys [lmap {px py} $points {set py}]
+        if {![free [tcl::mathfunc::min {*}$xs] [tcl::mathfunc::min {*}$ys] [tcl::mathfunc::max {*}$xs] \
+                  [tcl::mathfunc::max {*}$ys] $boxes $area]} {
+            continue
+        }
+        $c move $item(text) [expr {$bx1 + 5 - $tx1}] [expr {$by1 + 3 - $ty1}]
+        # inset: an outline reaches a pixel beyond its coordinates
+        $c coords $item(rectangle) [expr {$bx1 + 1}] [expr {$by1 + 1}] [expr {$bx2 - 1}] [expr {$by2 - 1}]
+        $c coords $item(polygon) $points
+        foreach old {above below right left} {
+            $c dtag $item(rectangle) at-$old
+        }
+        $c addtag at-$side withtag $item(rectangle)
+        clearnames $c [$c bbox $uid] ""
+        return
+    }
+    $c itemconfigure $uid -state hidden
+}
+
+# The points of the tail of a bubble at bx1 by1 bx2 by2 on the given side of the module's own box,
+# from the bubble's side facing the module to just short of the module's texts, pointing at x,y;
+# "" when the bubble does not stand on that side.
+proc ridud::mw::bubbletail {side bx1 by1 bx2 by2 x y own} {
+    lassign $own ox1 oy1 ox2 oy2
     set tx [expr {min(max($x, $bx1 + 6), $bx2 - 6)}]
     set ty [expr {min(max($y, $by1 + 6), $by2 - 6)}]
-    if {$by2 <= $oy1} {
-        set points [list [expr {$tx - 4}] [expr {$by2 - 1}] [expr {$tx + 4}] [expr {$by2 - 1}] $x [expr {$oy1 - 3}]]
-    } elseif {$by1 >= $oy2} {
-        set points [list [expr {$tx - 4}] [expr {$by1 + 1}] [expr {$tx + 4}] [expr {$by1 + 1}] $x [expr {$oy2 + 3}]]
-    } elseif {$bx1 >= $ox2} {
-        set points [list [expr {$bx1 + 1}] [expr {$ty - 4}] [expr {$bx1 + 1}] [expr {$ty + 4}] [expr {$ox2 + 3}] $y]
-    } elseif {$bx2 <= $ox1} {
-        set points [list [expr {$bx2 - 1}] [expr {$ty - 4}] [expr {$bx2 - 1}] [expr {$ty + 4}] [expr {$ox1 - 3}] $y]
-    } else {
-        # no room anywhere: on the module, where a tail would point at nothing
-        set points {}
+    switch -- $side {
+        above {
+            if {$by2 > $oy1 - 3} {return ""}
+            return [list [expr {$tx - 4}] [expr {$by2 - 1}] [expr {$tx + 4}] [expr {$by2 - 1}] $x [expr {$oy1 - 3}]]
+        }
+        below {
+            if {$by1 < $oy2 + 3} {return ""}
+            return [list [expr {$tx - 4}] [expr {$by1 + 1}] [expr {$tx + 4}] [expr {$by1 + 1}] $x [expr {$oy2 + 3}]]
+        }
+        right {
+            if {$bx1 < $ox2 + 3} {return ""}
+            return [list [expr {$bx1 + 1}] [expr {$ty - 4}] [expr {$bx1 + 1}] [expr {$ty + 4}] [expr {$ox2 + 3}] $y]
+        }
+        left {
+            if {$bx2 > $ox1 - 3} {return ""}
+            return [list [expr {$bx2 - 1}] [expr {$ty - 4}] [expr {$bx2 - 1}] [expr {$ty + 4}] [expr {$ox1 - 3}] $y]
+        }
     }
-    if {$points ne ""} {
-        $c create polygon {*}$points -fill #fffbe0 -outline #8a7a20 -tags $tags
+    return ""
+}
+
+# Places anew the bubbles that cover the box.
+proc ridud::mw::clearbubbles {c box} {
+    if {$box ne ""} {
+        placebubbles $c [$c find overlapping {*}$box]
     }
-    $c raise $t
-    ridud::mw::fade $c $uid 0
+}
+
+# Places anew the bubbles that the items belong to.
+proc ridud::mw::placebubbles {c items} {
+    set done {}
+    foreach i $items {
+        set tags [$c gettags $i]
+        set uid [lsearch -inline -glob $tags bubbleid*]
+        if {$uid eq "" || $uid in $done} {
+            continue
+        }
+        lappend done $uid
+        placebubble $c [string range [lsearch -inline -glob $tags bubble-*] 7 end] $uid
+    }
 }
 
 proc ridud::mw::fade {c uid step} {
@@ -938,6 +1006,8 @@ proc ridud::mw::movednames {c tag} {
         foreach t $names {
             placename $c $t $dot
         }
+        # the names the dot now moves over make way
+        clearnames $c [$c bbox $dot] [concat $dot $names]
     }
 }
 

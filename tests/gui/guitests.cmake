@@ -88,5 +88,5 @@ foreach(screen 1920x1080 1366x768 1024x600)
 endforeach()
 
 # Message names and bubbles on the network window overprint nothing, in two close chains of
-# modules and in the example.
+# modules, in the example, beside squeezed sources and on networks laid out by the spring embedder.
 zrx_gui_test(labels labels.tcl -f labels.ini)
