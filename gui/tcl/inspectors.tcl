@@ -264,7 +264,7 @@ proc ridud::insp::fieldspane {nb name title} {
     ttk::scrollbar $f.hsb -orient horizontal -command [list $f.txt xview]
     $f.txt tag configure field -foreground [ridud::color fg]
     # read-only, but selectable and copyable
-    bind $f.txt <KeyPress> {if {"%A" ne "" && ![string match Control* "%K"]} break}
+    ridud::main::readonly $f.txt
     grid $f.txt $f.vsb -sticky nsew
     grid $f.hsb -sticky we
     grid columnconfigure $f 0 -weight 1

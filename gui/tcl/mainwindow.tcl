@@ -22,8 +22,13 @@ proc ridud::main::readonlybindings {} {
     }
 }
 
-proc ridud::main::maintext {} {
+# Makes the text $t read-only for the keyboard; the program still inserts into it.
+proc ridud::main::readonly {t} {
     readonlybindings
+    bindtags $t [list $t RidudText [winfo toplevel $t] all]
+}
+
+proc ridud::main::maintext {} {
     ttk::frame .main
     text .main.text -wrap word -font TkFixedFont -borderwidth 0 -highlightthickness 0 \
         -padx [ridud::px 8] -pady [ridud::px 6] -undo 0 -yscrollcommand {.main.sb set} \
@@ -33,7 +38,7 @@ proc ridud::main::maintext {} {
         -spacing1 [ridud::px 3]
     .main.text tag configure log -foreground [ridud::color log]
     .main.text tag raise sel
-    bindtags .main.text [list .main.text RidudText . all]
+    readonly .main.text
     grid .main.text .main.sb -sticky nsew
     grid columnconfigure .main 0 -weight 1
     grid rowconfigure .main 0 -weight 1

@@ -7,6 +7,8 @@ set ridud::icons::defs(loadlib) [list \
     [list poly #c98514 10.2 5.4 13.2 4.6 15.4 13.7 12.4 14.5]]
 
 namespace eval ridud::menus {
+    # the keys whose shortcut is Ctrl and a letter
+    variable letterkeys {}
     # key label icon accelerator binding command
     variable file {
         newnetwork "New Network..." newnet Ctrl+N <Control-n> ridud::act::newnetwork
@@ -66,6 +68,7 @@ namespace eval ridud::menus {
 proc ridud::menus::build {} {
     variable cmds
     variable icons
+    variable letterkeys
     menu .menubar -tearoff 0
     . configure -menu .menubar
     foreach {name label} {file File simulate Simulate inspect Inspect options Options help Help} {
@@ -84,26 +87,56 @@ proc ridud::menus::build {} {
             set cmds($key) $cmd
             set icons($key) $icon
             if {$seq ne ""} {
-                # shortcuts act only when the control they stand for is enabled
-                bind . $seq [list ridud::menus::shortcut $key]
+                # on the tag every widget has, so that the shortcuts work in every window of the
+                # program, those opened later included
+                bind all $seq [list ridud::menus::shortcut $key %W]
                 if {[regexp {^<Control-([a-z])>$} $seq -> letter]} {
                     # the same with Caps Lock on
-                    bind . <Control-[string toupper $letter]> [list ridud::menus::shortcut $key]
+                    bind all <Control-[string toupper $letter]> [list ridud::menus::shortcut $key %W]
+                    lappend letterkeys $key
                 }
             }
         }
     }
 }
 
-proc ridud::menus::shortcut {key} {
+# The shortcut of $key, pressed in the widget $w: acts only when the control it stands for is
+# enabled, and not while a modal dialog holds the input. In a field the user types into, the
+# Ctrl+letter keys are the field's own editing keys (Tk's Ctrl+B, Ctrl+F...), so there only
+# the function keys act.
+proc ridud::menus::shortcut {key {w ""}} {
     variable cmds
+    variable letterkeys
     if {[grab current] ne ""} {
+        return
+    }
+    if {$key in $letterkeys && [typing $w]} {
         return
     }
     if {$key ni [ridud::ui::enabled [ridud::act::state]]} {
         return
     }
     uplevel #0 $cmds($key)
+}
+
+# Whether $w is a field that takes typed text now.
+proc ridud::menus::typing {w} {
+    if {![winfo exists $w]} {
+        return 0
+    }
+    switch -- [winfo class $w] {
+        Entry - Spinbox {
+            return [expr {[$w cget -state] eq "normal"}]
+        }
+        TEntry - TCombobox - TSpinbox {
+            return [$w instate {!disabled !readonly}]
+        }
+        Text {
+            # read-only texts go without the class's editing bindings
+            return [expr {[$w cget -state] eq "normal" && "Text" in [bindtags $w]}]
+        }
+    }
+    return 0
 }
 
 proc ridud::menus::toolbar {} {

@@ -1233,9 +1233,7 @@ proc ridud::mw::textwindow {w geom title} {
     grid columnconfigure $f 0 -weight 1
     $f.text tag configure event -foreground #1b5fa8
     $f.text tag configure log -foreground #7a8594
-    bind $f.text <KeyPress> {
-        if {[string length %A] > 0 && ![string match {*Control*} %K]} {break}
-    }
+    ridud::main::readonly $f.text
     if {$title ne ""} {
         $f.text insert end "$title\n" event
     }
@@ -1265,6 +1263,7 @@ proc ridud::mw::messagewindow {} {
     ttk::frame $w.main
     pack $w.main -fill both -expand 1
     text $w.main.text -wrap none -yscrollcommand [list $w.main.vs set] -width 90 -height 20 -borderwidth 0
+    ridud::main::readonly $w.main.text
     ttk::scrollbar $w.main.vs -orient vertical -command [list $w.main.text yview]
     grid $w.main.text -row 0 -column 0 -sticky news
     grid $w.main.vs -row 0 -column 1 -sticky ns

@@ -90,3 +90,8 @@ endforeach()
 # Message names and bubbles on the network window overprint nothing, in two close chains of
 # modules, in the example, beside squeezed sources and on networks laid out by the spring embedder.
 zrx_gui_test(labels labels.tcl -f labels.ini)
+
+# The main window's keyboard shortcuts pressed in every kind of window (in fields and elsewhere,
+# also with Caps Lock), in a modal dialog, and at start-up; without and with a window manager.
+zrx_gui_test(shortcuts shortcuts.tcl -f shortcuts.ini)
+zrx_gui_test(shortcuts.wm shortcuts.tcl -f shortcuts.ini RUNNER --wm)
