@@ -32,6 +32,8 @@ const char* const SECTION = "Ridud";
 const char* const RELEASE = "zorvane-3.3";
 const char* const EDITION = "Open Edition";
 const int MAX_TEXT_CHUNK = 5000;
+// How often the event loop looks whether a signal asked the program to end (ms).
+const int INTERRUPT_POLL_MS = 100;
 
 const char* const stateNames[] = {"SIM_NONET",      "SIM_NEW",   "SIM_RUNNING",      "SIM_READY",
                                   "SIM_TERMINATED", "SIM_ERROR", "SIM_FINISHCALLED", "SIM_BUSY"};
@@ -76,6 +78,8 @@ TZorvaTkApp::TZorvaTkApp(ArgList* args, cConfiguration* config) : TZorvaApp(args
 
 TZorvaTkApp::~TZorvaTkApp()
 {
+    if (interruptPoll)
+        Tcl_DeleteTimerHandler(interruptPoll);
     closeInspectors();
     if (interp && ownsInterp) {
         // Scripts that run while the windows are destroyed find no command that reaches back here.
@@ -203,17 +207,32 @@ int TZorvaTkApp::run()
         return 1;
     // What the program printed so far comes before what the start-up commands print.
     fflush(stdout);
+    interruptPoll = Tcl_CreateTimerHandler(INTERRUPT_POLL_MS, pollInterrupt, this);
     TCL_EVAL_SCRIPT(interp, "startup_commands");
     // The loop also ends when the main window is gone, whoever destroyed it, and on SIGINT or
-    // SIGTERM: a run in progress stops first, in its own loop. The timer wakes the loop up, as
-    // a signal may reach a thread other than the one waiting for events.
-    while (!exitFlag && !interrupted() && Tk_GetNumMainWindows() > 0) {
-        Tcl_TimerToken wake = Tcl_CreateTimerHandler(
-            200, [](ClientData) {}, nullptr);
+    // SIGTERM: a run in progress stops first, in its own loop, and dialogs are answered. The
+    // poll timer wakes the loop up.
+    while (!exitFlag && !interrupted() && Tk_GetNumMainWindows() > 0)
         Tcl_DoOneEvent(TCL_ALL_EVENTS);
-        Tcl_DeleteTimerHandler(wake);
-    }
+    Tcl_DeleteTimerHandler(interruptPoll);
+    interruptPoll = nullptr;
     return runFailed ? 1 : 0;
+}
+
+void TZorvaTkApp::pollInterrupt(ClientData data)
+{
+    TZorvaTkApp* app = static_cast<TZorvaTkApp*>(data);
+    app->interruptPoll = Tcl_CreateTimerHandler(INTERRUPT_POLL_MS, pollInterrupt, app);
+    if (interrupted())
+        app->answerDialogsOnInterrupt();
+}
+
+void TZorvaTkApp::answerDialogsOnInterrupt()
+{
+    // The timer fires inside other evaluations (a dialog's wait, an "update"): their result stays.
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    TCL_EVAL(interp, TclCmd({"ridud::dlg::interrupt"}));
+    Tcl_RestoreInterpState(interp, state);
 }
 
 void TZorvaTkApp::shutdown()
@@ -276,6 +295,9 @@ int TZorvaTkApp::runDialog(const TclCmd& dialog)
 {
     BusyScope busy(this);
     dialogCount++;
+    // Without waiting for the next poll.
+    if (interrupted())
+        answerDialogsOnInterrupt();
     return TCL_EVAL(interp, dialog);
 }
 

@@ -99,6 +99,13 @@ protected:
     int busyDepth = 0;
     // Dialogs opened so far, so that code holding objects across calls can tell whether one ran.
     unsigned long dialogCount = 0;
+    // A timer that fires again and again while run() runs, also inside the nested event loop of a
+    // dialog: a signal may reach any thread and wakes no loop, so it is looked for here.
+    Tcl_TimerToken interruptPoll = nullptr;
+    static void pollInterrupt(ClientData app);
+    // Once SIGINT or SIGTERM asked the program to end: the dialogs that wait get their cautious
+    // answer, and later ones answer at once.
+    void answerDialogsOnInterrupt();
     // The open inspector windows, in opening order (owned).
     std::list<TInspector*> inspectors;
 

@@ -66,22 +66,55 @@ cd "$rundir"
 exe=$build/zorvane
 args=(-u Ridud "${args[@]}")
 
-# The signals that end a run from the terminal (Ctrl-C) or from outside reach zorvane through the
-# process group it shares with this script: zorvane stops its run, closes its files and ends with
-# 128 + the signal's number, which this script passes on. Before zorvane runs, the script ends.
-zorvane_running=0
-on_signal() { [ $zorvane_running -eq 1 ] || exit $((128 + $1)); }
-trap 'on_signal 1' HUP
-trap 'on_signal 2' INT
-trap 'on_signal 15' TERM
+# Signals: zorvane runs in a session of its own, so that the terminal's Ctrl-C, sent to this
+# script's process group, reaches this script alone, as a signal sent to this script's process
+# does (timeout, a service manager, kill). Either way the script passes it on to zorvane once:
+# zorvane stops its run, closes its files and ends with 128 + the signal's number, which the script
+# passes on. A second signal is passed on as well (zorvane then ends at once), unless it comes
+# within a second of the first: timeout sends its signal to the process and again to its group.
+# A hangup (the terminal closed) stops zorvane as SIGTERM does. Before zorvane runs, a signal ends
+# the script.
+zpid='' starting=0 pending='' forwarded_at=''
+# on_signal <signal received> <signal for zorvane>
+on_signal() {
+  if [ -n "$zpid" ]; then
+    local now=${EPOCHREALTIME/[.,]/}
+    if [ -z "$forwarded_at" ] || [ $((now - forwarded_at)) -ge 1000000 ]; then
+      forwarded_at=$now
+      kill -s "$2" "$zpid" 2>/dev/null || true
+    fi
+  elif [ $starting -eq 1 ]; then
+    pending="$1 $2"
+  else
+    exit $((128 + $(kill -l "$1")))
+  fi
+}
+trap 'on_signal HUP TERM' HUP
+trap 'on_signal INT INT' INT
+trap 'on_signal TERM TERM' TERM
+
+# run_zorvane [variable=value...]: runs zorvane with the arguments, in the environment given, until
+# it has ended; leaves its exit status in $status.
+run_zorvane() {
+  starting=1
+  # setsid starts a session without forking, as a job started with & in a script does not lead a
+  # process group: $! is zorvane itself.
+  env "$@" setsid "$exe" "${args[@]}" &
+  zpid=$!
+  starting=0
+  [ -z "$pending" ] || on_signal $pending
+  # wait returns early when a signal's trap has run; an exited zorvane's status stays to be had.
+  while kill -0 "$zpid" 2>/dev/null; do
+    wait "$zpid" || true
+  done
+  status=0
+  wait "$zpid" || status=$?
+}
 
 if [ -n "${DISPLAY:-}" ]; then
   started=$(mktemp)
   trap 'rm -f "$started"' EXIT
-  status=0
-  zorvane_running=1
-  "$exe" "${args[@]}" || status=$?
-  zorvane_running=0
+  run_zorvane
   written=$(find . -maxdepth 1 -type f -newer "$started" -printf '  %P\n' | sort)
   if [ -n "$written" ]; then
     echo "Files written by the run in $rundir:"
@@ -92,35 +125,40 @@ if [ -n "${DISPLAY:-}" ]; then
   exit $status
 fi
 
-# Without a display: a virtual X server of our own, in a session of its own so that no signal
-# meant for zorvane reaches it. It stays up until zorvane has ended, however zorvane ends, and is
-# then ended with everything it and this script left behind.
+# Without a display: a virtual X server of our own, in a session of its own as well. It stays up
+# until zorvane has ended, however zorvane ends, and is then ended with everything it and this
+# script left behind.
 xdir=$(mktemp -d)
-xvfb_pid=
+xvfb_pid='' display=''
 stop_xvfb() {
   if [ -n "$xvfb_pid" ]; then
     kill -TERM "$xvfb_pid" 2>/dev/null || true
-    # It removes its socket as it goes; that takes a moment.
-    for _ in $(seq 100); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
+    # It removes its socket and lock file as it goes; on a busy machine that can take a while.
+    local tries=600
+    while kill -0 "$xvfb_pid" 2>/dev/null && [ $tries -gt 0 ]; do
+      tries=$((tries - 1))
       sleep 0.05
     done
-    kill -KILL "$xvfb_pid" 2>/dev/null || true
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+      kill -KILL "$xvfb_pid" 2>/dev/null || true
+      wait "$xvfb_pid" 2>/dev/null || true
+      [ -z "$display" ] || rm -f "/tmp/.X11-unix/X$display" "/tmp/.X$display-lock"
+    fi
   fi
   rm -rf "$xdir"
 }
 trap stop_xvfb EXIT
 
 # Xvfb chooses a free display itself and writes its number when it accepts connections. The
-# cookie it reads at start-up is valid for whichever display that turns out to be.
+# cookie it reads at start-up is valid for whichever display that turns out to be. The file is
+# there before Xvfb starts: the job that opens it for Xvfb may run after the first look at it.
 cookie=$(mcookie)
 xauth -q -f "$xdir/auth" add :0 . "$cookie" 2>/dev/null
-# setsid starts a session without forking, as a job started with & in a script does not lead a
-# process group: $! is the X server itself.
+: >"$xdir/display"
+# $! is the X server itself, as with zorvane (run_zorvane).
 setsid Xvfb -displayfd 3 -auth "$xdir/auth" -nolisten tcp -screen 0 1366x768x24 \
   3>"$xdir/display" </dev/null >"$xdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
-display=
 for _ in $(seq 600); do
   display=$(cat "$xdir/display")
   [ -z "$display" ] || break
@@ -134,9 +172,6 @@ if [ -z "$display" ]; then
 fi
 xauth -q -f "$xdir/auth" add ":$display" . "$cookie" 2>/dev/null
 
-export ZORVANE_STARTUP_COMMANDS="$root/examples/ppnet-gui-headless.tcl" ZORVANE_BATCH=1
-status=0
-zorvane_running=1
-DISPLAY=:$display XAUTHORITY=$xdir/auth "$exe" "${args[@]}" || status=$?
-zorvane_running=0
+run_zorvane DISPLAY=":$display" XAUTHORITY="$xdir/auth" \
+  ZORVANE_STARTUP_COMMANDS="$root/examples/ppnet-gui-headless.tcl" ZORVANE_BATCH=1
 exit $status

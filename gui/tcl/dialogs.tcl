@@ -6,6 +6,139 @@ namespace eval ridud::dlg {
     variable seq 0
     # dialog -> command that accepts or refuses its input on OK
     variable validator
+    # Set by the program once SIGINT or SIGTERM asked it to end: dialogs no longer wait.
+    variable interrupted 0
+    # For each dialog waiting for an answer, the script that gives it its cautious one.
+    variable waiting {}
+    # Tk's own dialog commands, moved here by wraptk.
+    namespace eval tk {}
+}
+
+# Every dialog asks here first whether it may wait for an answer. It may not in batch mode (nobody
+# at the display), where it takes its default answer, nor once a signal asked the program to end,
+# where it takes its cautious one. answers is {default cautious} for a choice among buttons, or
+# the one answer of a dialog that takes input: its cancellation. When the dialog may not wait,
+# this says what it asked, as "<title>: <text>" followed by the answer taken when the two differ,
+# or by why nothing was entered; stores the answer in the caller's variable and returns 1.
+proc ridud::dlg::atonce {title text answers answerVar} {
+    variable interrupted
+    upvar 1 $answerVar answer
+    if {$interrupted} {
+        set answer [lindex $answers end]
+        set why "no answer: the program was interrupted"
+    } elseif {$ridud::batch} {
+        set answer [lindex $answers 0]
+        set why "no answer without a person at the display"
+    } else {
+        return 0
+    }
+    if {[llength $answers] == 1} {
+        append text " ($why)"
+    } elseif {[lindex $answers 0] ne [lindex $answers 1]} {
+        append text " ($answer)"
+    }
+    puts stdout "$title: $text"
+    flush stdout
+    return 1
+}
+
+# Evaluates a dialog's wait in the caller, with the script that ends it with the cautious answer
+# on record meanwhile.
+proc ridud::dlg::waitfor {cancel script} {
+    variable waiting
+    lappend waiting $cancel
+    catch {uplevel 1 $script} result options
+    set i [lsearch -exact $waiting $cancel]
+    if {$i >= 0} {
+        set waiting [lreplace $waiting $i $i]
+    }
+    dict incr options -level
+    return -options $options $result
+}
+
+# Called by the program while SIGINT or SIGTERM asks it to end, again at short intervals: every
+# dialog waiting for an answer gets its cautious one. A dialog answered before its wait began, or
+# one that waits inside another, is answered again at the next call.
+proc ridud::dlg::interrupt {} {
+    variable interrupted 1
+    variable waiting
+    foreach cancel $waiting {
+        catch {uplevel #0 $cancel}
+    }
+}
+
+# Tk's own dialogs go through tkdialog, so that they too never wait when nobody will answer.
+proc ridud::dlg::wraptk {} {
+    foreach command {tk_messageBox tk_getOpenFile tk_getSaveFile tk_chooseDirectory tk_chooseColor tk_dialog} {
+        auto_load $command
+        rename ::$command ::ridud::dlg::tk::$command
+        interp alias {} ::$command {} ridud::dlg::tkdialog $command
+    }
+    # Tk's report of an error in an event handler is a dialog as well.
+    auto_load ::tk::dialog::error::bgerror
+    catch {rename ::bgerror {}}
+    interp alias {} ::ridud::dlg::tk::bgerror {} ::tk::dialog::error::bgerror
+    interp alias {} ::bgerror {} ridud::dlg::tkdialog bgerror
+}
+
+# One of Tk's dialogs: answered at once as atonce says, or shown by Tk with the variable that it
+# waits on as the way to give it its cautious answer.
+proc ridud::dlg::tkdialog {command args} {
+    set o [dict create -title "" -message "" -detail "" -type ok -default ""]
+    if {$command ni {tk_dialog bgerror} && [llength $args] % 2 == 0} {
+        set o [dict merge $o $args]
+    }
+    set title [dict get $o -title]
+    set text cancelled
+    set answers [list ""]
+    switch -- $command {
+        tk_messageBox {
+            set buttons {abortretryignore {abort retry ignore} ok ok okcancel {ok cancel}
+                retrycancel {retry cancel} yesno {yes no} yesnocancel {yes no cancel}}
+            # Tk's own answer to Escape
+            set cancels {abortretryignore abort ok ok okcancel cancel retrycancel cancel yesno no
+                yesnocancel cancel}
+            set type [dict get $o -type]
+            set answers {ok ok}
+            if {[dict exists $cancels $type]} {
+                set default [dict get $o -default]
+                if {$default eq ""} {
+                    set default [lindex [dict get $buttons $type] 0]
+                }
+                set answers [list $default [dict get $cancels $type]]
+            }
+            set text [string trim "[dict get $o -message] [dict get $o -detail]"]
+            set cancel [list set ::tk::Priv(button) [lindex $answers 1]]
+        }
+        tk_getOpenFile - tk_getSaveFile - tk_chooseDirectory {
+            if {$title eq ""} {
+                set title [dict get {tk_getOpenFile Open tk_getSaveFile "Save As"
+                    tk_chooseDirectory "Choose Directory"} $command]
+            }
+            set cancel {set ::tk::Priv(selectFilePath) ""}
+        }
+        tk_chooseColor {
+            if {$title eq ""} {
+                set title Color
+            }
+            set cancel {set ::tk::Priv(selectColor) ""}
+        }
+        tk_dialog {
+            lassign $args - title text - default
+            set answers [list $default -1]
+            set cancel {set ::tk::Priv(button) -1}
+        }
+        bgerror {
+            set title Error
+            set text [lindex $args 0]
+            set answers {{} {}}
+            set cancel {set ::tk::dialog::error::button 0}
+        }
+    }
+    if {[atonce $title $text $answers answer]} {
+        return $answer
+    }
+    tailcall waitfor $cancel [list ridud::dlg::tk::$command {*}$args]
 }
 
 # Creates a hidden dialog toplevel; returns its content frame.
@@ -60,6 +193,11 @@ proc ridud::dlg::close {w value} {
 proc ridud::dlg::run {w {focus ""}} {
     variable result
     variable validator
+    if {[atonce [wm title $w] cancelled cancel answer]} {
+        unset -nocomplain validator($w)
+        destroy $w
+        return $answer
+    }
     update idletasks
     set pw [winfo width .]
     set ph [winfo height .]
@@ -87,7 +225,7 @@ proc ridud::dlg::run {w {focus ""}} {
         focus $w
     }
     unset -nocomplain result($w)
-    tkwait variable ridud::dlg::result($w)
+    waitfor [wm protocol $w WM_DELETE_WINDOW] [list tkwait variable ridud::dlg::result($w)]
     set answer $result($w)
     unset result($w)
     unset -nocomplain validator($w)
@@ -111,11 +249,11 @@ proc messagebox {title text icon type} {
     if {![dict exists $defaults $type]} {
         set type ok
     }
-    if {$ridud::batch} {
-        # nobody to answer: report the text and take the default button
-        puts stdout "$title: $text"
-        flush stdout
-        return [dict get $defaults $type]
+    # closing the window or Escape: the cautious answer
+    set escape [dict get {ok ok okcancel cancel yesno no yesnocancel cancel retrycancel cancel
+        abortretryignore ignore} $type]
+    if {[ridud::dlg::atonce $title $text [list [dict get $defaults $type] $escape] answer]} {
+        return $answer
     }
     set f [ridud::dlg::create $title]
     set w [winfo toplevel $f]
@@ -133,9 +271,6 @@ proc messagebox {title text icon type} {
     }
     ridud::dlg::buttons $w $rows
     grid $f.buttons - -sticky we
-    # closing the window or Escape: the cautious answer
-    set escape [dict get {ok ok okcancel cancel yesno no yesnocancel cancel retrycancel cancel
-        abortretryignore ignore} $type]
     wm protocol $w WM_DELETE_WINDOW [list ridud::dlg::close $w $escape]
     bind $w <Escape> [list ridud::dlg::close $w $escape]
     wm resizable $w 0 0
@@ -150,10 +285,8 @@ proc inputbox {title prompt varName} {
     if {![info exists var]} {
         set var ""
     }
-    if {$ridud::batch} {
-        # nobody to answer: an invented value would be worse than stopping
-        puts stdout "$title: $prompt (no answer without a person at the display)"
-        flush stdout
+    # nobody to answer: an invented value would be worse than stopping
+    if {[ridud::dlg::atonce $title $prompt 0 answer]} {
         return 0
     }
     set f [ridud::dlg::create $title]
@@ -509,3 +642,5 @@ proc ridud::dlg::about {} {
     }
     messagebox "About Zorvane" $text info ok
 }
+
+ridud::dlg::wraptk

@@ -2,7 +2,9 @@
 # the file named by ZORVANE_STARTUP_COMMANDS, if any. Such files drive the
 # GUI without a person (tests, headless runs); they usually begin with
 #     set ridud::batch 1
-# so that message boxes print their text and take the default answer.
+# so that no dialog waits for an answer: message boxes (Tk's own included) print their text and
+# take their default answer, input boxes, file dialogs and the other dialogs print what they asked
+# and are cancelled.
 
 proc startup_commands {} {
     # ZORVANE_BATCH=1: no person at the display, so nothing may wait for an answer, not even

@@ -95,3 +95,20 @@ zrx_gui_test(labels labels.tcl -f labels.ini)
 # also with Caps Lock), in a modal dialog, and at start-up; without and with a window manager.
 zrx_gui_test(shortcuts shortcuts.tcl -f shortcuts.ini)
 zrx_gui_test(shortcuts.wm shortcuts.tcl -f shortcuts.ini RUNNER --wm)
+
+# With nobody at the display (ZORVANE_BATCH=1, as scripts/run.sh sets it without one) every kind of
+# dialog of the program, its script and Tk answers at once and says what it asked.
+zrx_gui_test(batchdialogs batchdialogs.tcl -f dialogs.ini)
+set_property(TEST gui.batchdialogs APPEND PROPERTY ENVIRONMENT "ZORVANE_BATCH=1")
+
+# scripts/run.sh without a display on a network of 2,002 submodules ends by itself.
+add_test(NAME gui.runlargemodel COMMAND ${gui_test_dir}/runlargemodel.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+                                        ${CMAKE_CURRENT_BINARY_DIR}/guitests/runlargemodel ${gui_artefacts})
+set_tests_properties(gui.runlargemodel PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# With a display, a signal sent to scripts/run.sh alone, through timeout or to its process group
+# while a dialog waits for an answer.
+add_test(NAME gui.rundialoginterrupt
+         COMMAND ${gui_test_dir}/rundialoginterrupt.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+                 ${CMAKE_CURRENT_BINARY_DIR}/guitests/rundialoginterrupt)
+set_tests_properties(gui.rundialoginterrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)

@@ -66,6 +66,51 @@ for sig in INT TERM; do
   tail -n 3 run-$sig.log
 done
 
+# Dialogs of every kind open, each inside the one before: on the signal each gets its cautious
+# answer, innermost first, and a dialog opened afterwards answers at once. Tk's dialogs that wait
+# on the same variable (its message box and tk_dialog) do not work inside each other: they are in
+# different chains. Each chain: the signal, then the dialogs with their answers.
+chains=(
+  INT "tk_messageBox -type yesno -title Tk -message Proceed?" no "messagebox Ours Continue? question yesnocancel" cancel
+  "inputbox Input Value: ::value" 0 ridud::dlg::rununtil "" "tk_getOpenFile -title Open" ""
+  "tk_chooseColor -title Colour" "" "bgerror {failed in the background}" ""
+  --
+  TERM "tk_dialog .choice Choice Which? {} 0 First Second" -1 "tk_chooseDirectory -title Folder" ""
+  ridud::dlg::options "" "messagebox Ours Retry? error retrycancel" cancel
+  --
+)
+i=0
+while [ $i -lt ${#chains[@]} ]; do
+  sig=${chains[i]}
+  dialogs=() answers=()
+  i=$((i + 1))
+  while [ "${chains[i]}" != -- ]; do
+    dialogs+=("${chains[i]}")
+    answers+=("answer of ${chains[i]%% *}: ${chains[i + 1]}")
+    i=$((i + 2))
+  done
+  i=$((i + 1))
+  expected=$((128 + $(kill -l "$sig")))
+  log=dialogs-$sig
+  ZRX_DIALOGS=$(printf '{%s} ' "${dialogs[@]}") ZORVANE_STARTUP_COMMANDS=$here/scripts/interruptdialogs.tcl \
+    "$zorvane" -f long.ini -u Ridud >$log.log 2>$log.err &
+  pid=$!
+  if wait_for 60 said "all open" $log.log; then
+    kill -"$sig" "$pid"
+    finish_within 20
+    rc=$?
+    [ $rc -eq "$expected" ] || fail "exit status $rc after SIG$sig with dialogs open, expected $expected"
+    for line in "${answers[@]}" "later: no"; do
+      said "$line" $log.log || fail "no line \"$line\" after SIG$sig with dialogs open"
+    done
+    [ ! -s $log.err ] || fail "standard error is not empty after SIG$sig with dialogs open"
+  else
+    fail "the dialogs did not open (SIG$sig)"
+    finish_within 0
+  fi
+  cat $log.log $log.err
+done
+
 ZORVANE_STARTUP_COMMANDS=$here/scripts/idle.tcl "$zorvane" -f long.ini -u Ridud >idle.log 2>&1 &
 pid=$!
 if wait_for 60 said idle idle.log; then

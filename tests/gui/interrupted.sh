@@ -1,5 +1,6 @@
-# Sourced by the tests that interrupt a long run of the example's vector with a signal; they
-# define fail() and set $pid to the process they wait on.
+# Sourced by the tests that run zorvane or scripts/run.sh in the background, most of them to
+# interrupt a long run of the example's vector with a signal; they define fail() and set $pid to
+# the process they wait on (start_detached sets it).
 
 # wait_for <seconds> <command...>: polls until the command succeeds; fails when $pid ended.
 wait_for() {
@@ -23,6 +24,65 @@ check_interrupted() {
   [ "$(tail -c 1 zorvane.vec | od -An -c | tr -d ' ')" = '\n' ] || fail "zorvane.vec ends in the middle of a line ($sig)"
   bad=$(grep -Evc $'^(vector [0-9]+  "[^"]*"  "[^"]*"  [12]|[0-9]+(\t[-+.0-9eE]+){2,3})$' zorvane.vec)
   [ "$bad" -eq 0 ] || fail "$bad lines of zorvane.vec are not whole ($sig)"
-  grep -Eqx "Interrupted by SIG$sig: the run stopped before event #[0-9]+, at T=[0-9.e+]+s" "$err" &&
-    [ "$(wc -l <"$err")" -eq 1 ] || fail "not the one line on standard error after SIG$sig"
+  check_stopped_line "$sig" "$err"
+}
+
+# check_stopped_line <signal name> <standard error file>: standard error holds the one line that
+# says where the run stopped.
+check_stopped_line() {
+  grep -Eqx "Interrupted by SIG$1: the run stopped before event #[0-9]+, at T=[0-9.e+]+s" "$2" &&
+    [ "$(wc -l <"$2")" -eq 1 ] || fail "not the one line on standard error after SIG$1"
+}
+
+# start_detached <how> <out> <err> <command...>: starts the command in a session of its own, as a
+# terminal starts a job, with its output in the two files; with how "timeout" through timeout (with
+# a time far beyond the test's), which passes a signal sent to it on to the command and to its
+# process group. Sets $pid. A job that this script starts in the background ignores SIGINT, which
+# a shell cannot undo: as from a terminal, the command starts with SIGINT and SIGQUIT at their
+# default.
+start_detached() {
+  local how=$1 out=$2 err=$3
+  shift 3
+  if [ "$how" = timeout ]; then
+    setsid env --default-signal=INT,QUIT timeout 3600 "$@" >"$out" 2>"$err" &
+  else
+    setsid env --default-signal=INT,QUIT "$@" >"$out" 2>"$err" &
+  fi
+  pid=$!
+}
+
+# signal_run <how> <signal>: to the process group of $pid as the terminal's Ctrl-C does ("group"),
+# or to $pid alone as kill, a service manager or timeout do ("alone", "timeout").
+signal_run() {
+  if [ "$1" = group ]; then
+    kill -s "$2" -- -"$pid"
+  else
+    kill -s "$2" "$pid"
+  fi
+}
+
+# kill_tree <pid>: kills the process and every process that descends from it, whatever session
+# it started.
+kill_tree() {
+  local child
+  for child in $(ps -o pid= --ppid "$1"); do
+    kill_tree "$child"
+  done
+  kill -KILL "$1" 2>/dev/null
+}
+
+# ended_within <seconds>: the exit status of $pid once it ended; 255 when it did not, after killing
+# it and what it started.
+ended_within() {
+  local tries=$(($1 * 20))
+  while kill -0 "$pid" 2>/dev/null && [ $tries -gt 0 ]; do
+    tries=$((tries - 1))
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill_tree "$pid"
+    wait "$pid"
+    return 255
+  fi
+  wait "$pid"
 }
