@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev googletest libbenchmark-dev
           bison flex tcl-dev tk-dev libxml2-dev libboost-context-dev clang libclang-rt-14-dev clang-format
-          xvfb xauth x11-utils fonts-dejavu-core imagemagick openbox)
+          xvfb xauth x11-utils fonts-dejavu-core imagemagick openbox xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

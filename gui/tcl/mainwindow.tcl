@@ -113,17 +113,35 @@ proc start_ridud {} {
     pack .timeline -side top -fill x -padx [ridud::px 4] -pady [list 0 [ridud::px 4]]
     pack .body -side top -fill both -expand 1 -padx [ridud::px 4]
 
-    # fits a 1366x768 screen, grows with the scaling on larger ones
-    set w [expr {min([ridud::px 1120], [winfo screenwidth .] - [ridud::px 40])}]
+    # Grows with the scaling on large screens. Where that leaves no room beside it for the
+    # network's window, it takes only the width its controls need and leaves the rest to that
+    # window. At the top left, so that the room on the screen is beside it, in one piece. Kept
+    # off the screen until it has its size and place.
+    wm withdraw .
+    set sw [winfo screenwidth .]
+    set w [expr {min([ridud::px 1120], $sw - [ridud::px 40])}]
+    if {$w + [ridud::place::netroom] > $sw} {
+        set w [expr {min($w, max([ridud::main::controlswidth], $sw - [ridud::place::netroom]))}]
+    }
     set h [expr {min([ridud::px 720], [winfo screenheight .] - [ridud::px 80])}]
-    # at the top left, so that the room on the screen is beside it, in one piece, for the
-    # network's window
     wm geometry . ${w}x$h+0+0
+    wm deiconify .
     wm minsize . [ridud::px 640] [ridud::px 420]
 
     updateTreeManager
     ridud::ui::refresh
     focus .main.text
+}
+
+# The width that the tool bar and the status bars ask for (the menu bar asks for less).
+proc ridud::main::controlswidth {} {
+    # the bars' sizes are settled at idle time
+    update idletasks
+    set w 0
+    foreach bar {.toolbar .statusbar .bottom} {
+        set w [expr {max($w, [winfo reqwidth $bar])}]
+    }
+    return $w
 }
 
 # Empties the windows before a new network is set up.
@@ -242,9 +260,18 @@ proc ridud::place::clamp {w x y fw fh} {
     return [list $x $y]
 }
 
-# Where the network's window goes: beside the main window where the screen has room for it,
-# right or left of it, else below it; otherwise over the main window's lower right part, below
-# its tool and status bars, so that the controls stay in view.
+# The width the network's window takes beside the main window as it opens: its canvas, scroll
+# bar, frame and the gap between the two.
+proc ridud::place::netroom {} {
+    return [ridud::px 620]
+}
+
+# Where the network's window goes, as {x y width height over}: beside the main window where the
+# screen has room for it, right or left of it, else below it. Otherwise it goes over the main
+# window ("over" is 1), at the screen's edge where it covers less of it, and between the main
+# window's bars: below the tool and status bars (over the timeline only where it needs that
+# room) and above the status bars at the bottom, made shorter where it does not fit there, so
+# that the controls stay in view.
 proc ridud::place::nearmain {w ww wh} {
     variable decor
     variable gap
@@ -256,19 +283,46 @@ proc ridud::place::nearmain {w ww wh} {
     lassign [frame .] mx0 my0 mx1 my1
     set top [expr {max(0, min($my0, $sh - $fh))}]
     if {$mx1 + $gap + $fw <= $sw} {
-        return [list [expr {$mx1 + $gap}] $top]
+        return [list [expr {$mx1 + $gap}] $top $ww $wh 0]
     }
     if {$mx0 - $gap - $fw >= 0} {
-        return [list [expr {$mx0 - $gap - $fw}] $top]
+        return [list [expr {$mx0 - $gap - $fw}] $top $ww $wh 0]
     }
     if {$my1 + $gap + $fh <= $sh} {
-        return [clamp $w $mx0 [expr {$my1 + $gap}] $fw $fh]
+        return [list {*}[clamp $w $mx0 [expr {$my1 + $gap}] $fw $fh] $ww $wh 0]
     }
-    set y $my0
-    if {[winfo exists .body] && [winfo ismapped .body]} {
-        set y [expr {[winfo rooty .body] - $t}]
+    # the left or the right edge of the screen, whichever takes less of the main window's width
+    set x [expr {max(0, $sw - $fw)}]
+    if {min($fw, $mx1) - max(0, $mx0) < min($sw, $mx1) - max($x, $mx0)} {
+        set x 0
     }
-    return [clamp $w [expr {$mx1 - $fw}] $y $fw $fh]
+    set above [expr {max(0, [winfo rooty .statusbar] + [winfo height .statusbar])}]
+    set below [expr {min($sh, [winfo rooty .bottomsep])}]
+    set y [expr {max($above, min([winfo rooty .body], $below - $fh))}]
+    set wh [expr {min($wh, max([ridud::px 100], $below - $y - $t - $b))}]
+    return [list $x $y $ww $wh 1]
+}
+
+# Gives the toplevel $w of size ww x wh the size nw x nh where that differs, its least size
+# lowered where needed.
+proc ridud::place::resize {w ww wh nw nh} {
+    if {$nw == $ww && $nh == $wh} {
+        return
+    }
+    lassign [wm minsize $w] mw mh
+    wm minsize $w [expr {min($mw, $nw)}] [expr {min($mh, $nh)}]
+    wm geometry $w ${nw}x$nh
+}
+
+# A window that goes over the main window is kept above it (as the window manager keeps a
+# dialog above its main window), so that a click into the main window's controls does not bury
+# it; one beside the main window is a window of its own.
+proc ridud::place::keepabove {w over} {
+    if {$over} {
+        wm transient $w .
+    } else {
+        wm transient $w ""
+    }
 }
 
 # Whether a window is still on its way to its place (and to the top).
@@ -305,7 +359,9 @@ proc ridud::place::show {w {nearmain 0} {tries 0}} {
     set placed 0
     set given {}
     if {$nearmain && [winfo ismapped .]} {
-        lassign [nearmain $w $ww $wh] x y
+        lassign [nearmain $w $ww $wh] x y nw nh over
+        keepabove $w $over
+        resize $w $ww $wh $nw $nh
         set placed 1
     } elseif {[wm positionfrom $w] eq "user" && [regexp {\+(-?\d+)\+(-?\d+)$} [wm geometry $w] -> x y]} {
         # a position given by the caller: kept, only moved onto the screen. A size given with it
@@ -344,16 +400,16 @@ proc ridud::place::settle {w nearmain placed tries {given {}}} {
     set wh [winfo height $w]
     set maxw [expr {[winfo screenwidth $w] - $l - $r}]
     set maxh [expr {[winfo screenheight $w] - $t - $b}]
-    if {$ww > $maxw || $wh > $maxh} {
-        set ww [expr {min($ww, $maxw)}]
-        set wh [expr {min($wh, $maxh)}]
-        lassign [wm minsize $w] mw mh
-        wm minsize $w [expr {min($mw, $ww)}] [expr {min($mh, $wh)}]
-        wm geometry $w ${ww}x$wh
-    }
+    set nw [expr {min($ww, $maxw)}]
+    set nh [expr {min($wh, $maxh)}]
+    resize $w $ww $wh $nw $nh
+    set ww $nw
+    set wh $nh
     lassign [frame $w] fx0 fy0
     if {$nearmain && [winfo ismapped .]} {
-        lassign [nearmain $w $ww $wh] x y
+        lassign [nearmain $w $ww $wh] x y nw nh over
+        keepabove $w $over
+        resize $w $ww $wh $nw $nh
     } elseif {$given ne ""} {
         lassign [clamp $w {*}$given [expr {$ww + $l + $r}] [expr {$wh + $t + $b}]] x y
     } else {

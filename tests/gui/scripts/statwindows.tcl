@@ -89,6 +89,29 @@ proc texts_overlapping {w} {
     return $found
 }
 
+# The x positions of the tick marks below a histogram, from left to right.
+proc tick_marks {w} {
+    set xs {}
+    foreach item [$w.main.xaxis find all] {
+        if {[$w.main.xaxis type $item] eq "line"} {
+            lappend xs [lindex [$w.main.xaxis coords $item] 0]
+        }
+    }
+    return [lsort -real $xs]
+}
+
+# The tick labels shown below a histogram.
+proc tick_labels {w} {
+    set labels {}
+    foreach t [shown_texts $w] {
+        lassign $t c item
+        if {$c eq "$w.main.xaxis"} {
+            lappend labels $item
+        }
+    }
+    return $labels
+}
+
 # A vector plot's labels are the program's own (in the plot, not the script's layer): any other
 # text that labels its axes.
 proc foreign_labels {w} {
@@ -289,4 +312,27 @@ run_tests {
     check "no text cut off later" {} [texts_cut $hw]
     check "no texts overlapping later" {} [texts_overlapping $hw]
     shot_window $hw statwindows-histogram-ksplit-later.png
+
+    # Values that differ only in their last digits: tick labels longer than the ticks are apart,
+    # of which only as many are shown as fit side by side.
+    zrx_newnetwork jitternet
+    update
+    set hw [zrx_inspect [find_object [zrx_modulebypath jitternet.sink] cKSplit] 0]
+    zrx_run normal 0 150
+    check_true "long labels: histogram drawn" {[string match "Histogram: (*)  N=*  #cells=*" [$hw.bot.info cget -text]]}
+    set marks [tick_marks $hw]
+    set labels [tick_labels $hw]
+    set widest 0
+    foreach item $labels {
+        lassign [$hw.main.xaxis bbox $item] x1 y1 x2 y2
+        set widest [expr {max($widest, $x2 - $x1)}]
+    }
+    check_true "long labels: ticks ([llength $marks]) and labels ([llength $labels]) shown" \
+        {[llength $marks] >= 3 && [llength $labels] >= 2}
+    set apart [expr {[lindex $marks 1] - [lindex $marks 0]}]
+    check_true "long labels: wider ($widest px) than the ticks are apart ($apart px)" {$widest > $apart}
+    check_true "long labels: some left out" {[llength $labels] < [llength $marks]}
+    check "long labels: no texts overlapping" {} [texts_overlapping $hw]
+    check "long labels: no text cut off" {} [texts_cut $hw]
+    shot_window $hw statwindows-histogram-longlabels.png
 }
