@@ -14,8 +14,8 @@ set(gui_artefacts ${PROJECT_BINARY_DIR}/artefacts)
 set(gui_test_env "LSAN_OPTIONS=suppressions=${gui_test_dir}/lsan.supp:print_suppressions=0")
 
 # zrx_gui_test(<name> <start-up commands file> [zorvane's arguments...] [RUNNER <rungui.sh options...>])
-# One virtual X server at a time: "xvfb-run -a" picks a free display, but two starting together
-# can pick the same one.
+# One GUI test at a time: each starts an X server of its own (rungui.sh), and the window manager
+# tests measure what is on the screen.
 function(zrx_gui_test name script)
   cmake_parse_arguments(PARSE_ARGV 2 gui "" "" RUNNER)
   add_test(NAME gui.${name}

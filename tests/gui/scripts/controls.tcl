@@ -430,7 +430,7 @@ proc use {control} {
         dict set obs open [expr {[[tree] item [dict get $obs item] -open] ? 1 : 0}]
     }
     dict set obs stopping [zrx_simulationisstopping]
-    dict set obs statelabel [label .toolbar.state]
+    dict set obs statelabel [labeltext .toolbar.state]
     # dialogs opened by the control's own follow-ups
     update
     after 20 {set ::settled 1}
@@ -714,7 +714,7 @@ proc first_steps {} {
     set obs [use [lsearch -inline -index 0 [controls] "toolbar .toolbar.newnetwork"]]
     check "new network chosen" {{{New Network} {(PPNet) ppnet}} {} SIM_NEW} \
         [list [dict get $obs dialogs] [dict get $obs bgerrors] [dict get $obs state]]
-    check "new network shown" "Run #?: ppnet" [label .statusbar.networklabel]
+    check "new network shown" "Run #?: ppnet" [labeltext .statusbar.networklabel]
     set sys [zrx_object_systemmodule]
     check "its module shown open" {1 1} [list [[tree] exists $sys] [expr {[[tree] item $sys -open] ? 1 : 0}]]
     check "with its children" [lindex [tree_children $sys] 1] [lindex [tree_children $sys] 0]
@@ -723,7 +723,7 @@ proc first_steps {} {
     set obs [use [lsearch -inline -index 0 [controls] "toolbar .toolbar.newrun"]]
     check "new run chosen" {{{New Run} {(PPNet) ppnet}} {} SIM_NEW} \
         [list [dict get $obs dialogs] [dict get $obs bgerrors] [dict get $obs state]]
-    check "new run shown" "Run #1: ppnet" [label .statusbar.networklabel]
+    check "new run shown" "Run #1: ppnet" [labeltext .statusbar.networklabel]
 }
 
 # The options dialog and the opened tree, to look at.

@@ -28,7 +28,7 @@ run_tests {
 
     zrx_run normal 0 5
     set fes [zrx_fesmsgs 10]
-    check "scheduled messages" [string range [label .statusbar2.feslength] 16 end] [llength $fes]
+    check "scheduled messages" [string range [labeltext .statusbar2.feslength] 16 end] [llength $fes]
     set range [zrx_sortfesandgetrange]
     check_true "event range" {[lindex $range 0] > 0 && [lindex $range 1] >= [lindex $range 0]}
     set d [zrx_msgarrtimefromnow [lindex [zrx_fesmsgs 1] 0]]

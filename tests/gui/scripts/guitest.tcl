@@ -34,14 +34,14 @@ proc run_tests {body} {
 }
 
 proc state {} { return [zrx_getsimulationstate] }
-proc label {w} { return [$w cget -text] }
+proc labeltext {w} { return [$w cget -text] }
 proc eventnum {} {
-    scan [label .statusbar.eventlabel] "Event #%d" n
+    scan [labeltext .statusbar.eventlabel] "Event #%d" n
     return $n
 }
 # The time of the next event, from the status bar.
 proc nexttime {} {
-    scan [label .statusbar.timelabel] "T=%f" t
+    scan [labeltext .statusbar.timelabel] "T=%f" t
     return $t
 }
 proc maintext {} { return [.main.text get 1.0 end] }

@@ -181,7 +181,7 @@ run_tests {
     set last [string range $text [string last "Module #" $text] end]
     # it stops before the module's next event, or ran it when it was already next
     check_true "stopped at the module" {[string match "Module #* `ppnet.ppif'*" $last] ||
-                                        [string match "Next: ppnet.ppif *" [label .statusbar.nextlabel]]}
+                                        [string match "Next: ppnet.ppif *" [labeltext .statusbar.nextlabel]]}
 
     # Inspectors follow each step: the watch shows the variable's new value.
     zrx_onestep

@@ -162,10 +162,10 @@ run_tests {
     .menubar.file unpost
     check_true "the NED file's network can be set up" {"rlpair" in [networks] && "rlfirst" in [networks]}
     zrx_newnetwork rlpair
-    check "set up" "Run #?: rlpair" [label .statusbar.networklabel]
+    check "set up" "Run #?: rlpair" [labeltext .statusbar.networklabel]
     check_true "the library's network can be set up" {"errnet" in [networks]}
     zrx_newnetwork errnet
-    check "set up" "Run #?: errnet" [label .statusbar.networklabel]
+    check "set up" "Run #?: errnet" [labeltext .statusbar.networklabel]
 
     # Cancelling the dialog loads nothing and says nothing.
     foreach label {"Load NED File..." "Load Library..."} {

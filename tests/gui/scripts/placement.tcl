@@ -7,17 +7,7 @@
 # wholly on the screen, also when the caller asks for a place or a size the screen does not
 # have. Screenshots of the whole screen go to the artefacts.
 set here [file dirname [info script]]
-# The real pointer brings up tool tips, which are Tk labels: Tk's label command stays beside the
-# checks' own "label".
-rename label tk_label
 source [file join $here guitest.tcl]
-rename label text_of
-proc label {args} {
-    if {[llength $args] == 1 && [winfo exists [lindex $args 0]]} {
-        return [text_of {*}$args]
-    }
-    return [tk_label {*}$args]
-}
 
 proc bgerror {msg} {
     incr ::failed
@@ -277,7 +267,7 @@ run_tests {
     raise .
     ridud::act::newrun
     check_network "New Run"
-    check "New Run: run set up" "Run #1: ppnet" [label .statusbar.networklabel]
+    check "New Run: run set up" "Run #1: ppnet" [labeltext .statusbar.networklabel]
     raise .
     ridud::act::rebuild
     check_network "Rebuild"

@@ -4,10 +4,10 @@ source [file join [file dirname [info script]] guitest.tcl]
 
 run_tests {
     check "state after start-up" SIM_NEW [state]
-    check "network label" "Run #?: ppnet" [label .statusbar.networklabel]
+    check "network label" "Run #?: ppnet" [labeltext .statusbar.networklabel]
     check "window title" "Zorvane/Ridud - ppnet" [wm title .]
-    check "next module" "Next: ppnet.source (id=2)" [label .statusbar.nextlabel]
-    check "event label" "Event #0" [label .statusbar.eventlabel]
+    check "next module" "Next: ppnet.source (id=2)" [labeltext .statusbar.nextlabel]
+    check "event label" "Event #0" [labeltext .statusbar.eventlabel]
     shot ppnet-before.png
 
     zrx_onestep
@@ -68,7 +68,7 @@ run_tests {
     check "state at the end" SIM_FINISHCALLED [state]
     check "termination message" {{Simulation time limit reached -- simulation stopped.}} $::messages
     check_true "finish announced" {[string first "** Calling finish() methods of modules" [maintext]] >= 0}
-    check "next module at the end" "Next: n/a" [label .statusbar.nextlabel]
+    check "next module at the end" "Next: n/a" [labeltext .statusbar.nextlabel]
     check "result files" {zorvane.vec zorvane.sca} [list [zrx_getfilename outvector] [zrx_getfilename outscalar]]
     check_true "vectors written" {[file size zorvane.vec] > 0}
     shot ppnet-after.png

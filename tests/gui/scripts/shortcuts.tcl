@@ -288,7 +288,7 @@ proc try_key {place open field seq effect fieldeffect} {
         }
         run {
             set ::inrun {
-                set ::runlabel [label .toolbar.state]
+                set ::runlabel [labeltext .toolbar.state]
                 zrx_stopsimulation
             }
             press $w $seq
@@ -489,7 +489,7 @@ proc at_startup {} {
     exec -ignorestderr import -window root png:[file join $::env(ZRX_ARTEFACTS) $shots-f4.png]
     set ::runlabel ""
     set ::inrun [list apply {{file} {
-        set ::runlabel [label .toolbar.state]
+        set ::runlabel [labeltext .toolbar.state]
         exec -ignorestderr import -window root png:$file
         zrx_stopsimulation
     }} [file join $::env(ZRX_ARTEFACTS) $shots-f5.png]]

@@ -6,10 +6,10 @@ run_tests {
     set mod {[exec touch hacked]{m}$y}
     check "state" SIM_NEW [state]
     check "network type" $net [zrx_getnetworktype]
-    check "network label" "Run #?: $net" [label .statusbar.networklabel]
+    check "network label" "Run #?: $net" [labeltext .statusbar.networklabel]
     check "window title" "Zorvane/Ridud - $net" [wm title .]
     check "module name" $mod [zrx_getobjectfullname [zrx_object_systemmodule]]
-    check "next module" "Next: $mod (id=1)" [label .statusbar.nextlabel]
+    check "next module" "Next: $mod (id=1)" [labeltext .statusbar.nextlabel]
 
     set ::messages {}
     zrx_run normal

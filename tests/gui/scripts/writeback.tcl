@@ -36,7 +36,7 @@ proc timeline_tips {} {
 # Steps until the module's event is the next one; false when none comes within 200 events.
 proc step_until_next {mod} {
     for {set i 0} {$i < 200} {incr i} {
-        if {[zrx_getobjectfullpath $mod] eq [regsub {^Next: (.*) \(id=\d+\)$} [label .statusbar.nextlabel] {\1}]} {
+        if {[zrx_getobjectfullpath $mod] eq [regsub {^Next: (.*) \(id=\d+\)$} [labeltext .statusbar.nextlabel] {\1}]} {
             return 1
         }
         zrx_onestep
@@ -140,14 +140,14 @@ run_tests {
             "network window: the name" {items $netgw.c modname&&$ppif} renamed
             "gate window: the module" {items $gategw.c mod&&$ppif} ppnet.renamed
             "gate window: the title" {wm title $gategw} {*ppnet.renamed.lineOut}
-            "status bar" {label .statusbar.nextlabel} {Next: ppnet.renamed (id=*)}
+            "status bar" {labeltext .statusbar.nextlabel} {Next: ppnet.renamed (id=*)}
             "tree" {$tree item $ppif -text} renamed
         }
         netw .nb.info.name.e net button {
             "network window: the frame" {items $netgw.c encl} net
             "network window: the title" {wm title $netgw} {*) net}
             "gate window: the module" {items $gategw.c mod&&$ppif} net.renamed
-            "status bar" {label .statusbar.nextlabel} {Next: net.renamed (id=*)}
+            "status bar" {labeltext .statusbar.nextlabel} {Next: net.renamed (id=*)}
         }
         gatew .main.dispstr.e {o=#c02020,3;t=2000 bit/s} enter {
             "network window: the connection" {items $netgw.c conn&&$lineout -fill} #c02020
