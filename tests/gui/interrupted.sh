@@ -2,6 +2,17 @@
 # interrupt a long run of the example's vector with a signal; they define fail() and set $pid to
 # the process they wait on (start_detached sets it).
 
+# use_run_sh <build folder> <work dir>: scripts/run.sh of that build, with a model folder
+# <work dir>/model, which becomes the current folder, and <work dir>/tmp for its temporary files,
+# so that what it leaves behind shows. Defines fail(), which records a failure in $status.
+use_run_sh() {
+  status=0
+  fail() { echo "FAILED: $*"; status=1; }
+  mkdir -p "$2/model" "$2/tmp"
+  export ZRX_RUN_BUILD=$1 TMPDIR=$2/tmp
+  cd "$2/model" || exit 1
+}
+
 # wait_for <seconds> <command...>: polls until the command succeeds; fails when $pid ended.
 wait_for() {
   local tries=$(($1 * 20))

@@ -15,22 +15,15 @@ if [ "${4:-}" != --inside ]; then
   mkdir -p "$work"
   exec timeout 280 xvfb-run -a -s "-screen 0 1366x768x24" "$0" "$root" "$build" "$work" --inside
 fi
+source "$root/tests/gui/interrupted.sh"
 # The model's folder holds what the runs write, the logs are beside it.
 log=$work
-mkdir -p "$work/model" "$work/tmp"
-status=0
-fail() { echo "FAILED: $*"; status=1; }
-export ZRX_RUN_BUILD=$build
-# run.sh keeps its temporary files here, so that what it leaves behind shows.
-export TMPDIR=$work/tmp
-cd "$work/model" || exit 1
+use_run_sh "$build" "$work"
 cp "$root/tests/gui/models/mynet.ned" "$root/tests/gui/models/bignet.ned" .
 # The own model without a time limit, and the large network to set up from the start-up commands.
 sed -e 's/^sim-time-limit = .*/sim-time-limit = 1000000000s/' -e 's/^preload-ned-files = .*/& bignet.ned/' \
   "$root/tests/gui/models/my.ini" >long.ini
 grep '^bignet\.' "$root/tests/gui/models/bignet.ini" >>long.ini
-
-source "$root/tests/gui/interrupted.sh"
 
 # Start-up commands shared by the cases: once a dialog shows, "dialog open: <title>" is printed;
 # midrun opens a dialog once the run has recorded enough to be interrupted in the middle.

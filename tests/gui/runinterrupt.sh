@@ -10,18 +10,12 @@
 set -u
 root=$1 build=$2 work=$3
 rm -rf "$work"
-mkdir -p "$work/model" "$work/tmp"
-status=0
-fail() { echo "FAILED: $*"; status=1; }
-export ZRX_RUN_BUILD=$build
-# run.sh keeps its temporary files here, where the test finds the X server's display number.
-export TMPDIR=$work/tmp
-cd "$work/model" || exit 1
+source "$root/tests/gui/interrupted.sh"
+# The test finds the X server's display number in run.sh's temporary files.
+use_run_sh "$build" "$work"
 cp "$root/tests/gui/models/mynet.ned" .
 # Far longer than the test waits.
 sed -e 's/^sim-time-limit = .*/sim-time-limit = 1000000000s/' "$root/tests/gui/models/my.ini" >long.ini
-
-source "$root/tests/gui/interrupted.sh"
 
 for case in "group INT" "group TERM" "alone TERM" "alone INT" "timeout TERM"; do
   read -r how sig <<<"$case"

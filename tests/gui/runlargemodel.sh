@@ -7,15 +7,10 @@
 set -u
 root=$1 build=$2 work=$3 artefacts=$4
 rm -rf "$work"
-mkdir -p "$work/model" "$work/tmp" "$artefacts"
-status=0
-fail() { echo "FAILED: $*"; status=1; }
-export ZRX_RUN_BUILD=$build
-export TMPDIR=$work/tmp
-cd "$work/model" || exit 1
-cp "$root/tests/gui/models/bignet.ned" "$root/tests/gui/models/bignet.ini" .
-
+mkdir -p "$artefacts"
 source "$root/tests/gui/interrupted.sh"
+use_run_sh "$build" "$work"
+cp "$root/tests/gui/models/bignet.ned" "$root/tests/gui/models/bignet.ini" .
 start_detached alone ../out.log ../err.log env -u DISPLAY "$root/scripts/run.sh" -f bignet.ini
 ended_within 120
 rc=$?

@@ -19,17 +19,9 @@ proc messagebox {title text icon type} {
     ridud_messagebox $title $text $icon $type
 }
 
-set ::bgerrors {}
-proc record_bgerror {msg opts} {
-    lappend ::bgerrors $msg
-}
-interp bgerror {} record_bgerror
+record_bgerrors
 
-# The exit request is recorded instead of ending the event loop; run_tests ends the program.
-rename zrx_exitzorvane real_exitzorvane
-proc zrx_exitzorvane {} {
-    set ::exitrequested 1
-}
+hold_exit
 
 # What each control does when it is enabled, by the label of its menu entry (toolbar buttons
 # and shortcuts do what the entry with the same command or accelerator does):

@@ -9,6 +9,22 @@ proc messagebox {title text icon type} {
     return [expr {$type eq "yesno" ? "yes" : "ok"}]
 }
 
+# Background errors go to ::bgerrors, for the checks, instead of being reported.
+proc record_bgerrors {} {
+    set ::bgerrors {}
+    interp bgerror {} [list apply {{msg opts} {lappend ::bgerrors $msg}}]
+}
+
+# The exit request sets ::exitrequested instead of ending the event loop; the program's own
+# command stays as real_exitzorvane, for the test to end it.
+proc hold_exit {} {
+    rename zrx_exitzorvane real_exitzorvane
+    proc ::zrx_exitzorvane {} {
+        set ::exitrequested 1
+    }
+    set ::exitrequested 0
+}
+
 proc check {what expected actual} {
     if {$expected eq $actual} {
         incr ::passed

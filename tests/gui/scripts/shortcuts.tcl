@@ -9,18 +9,9 @@
 # start-up takes a step.
 source [file join [file dirname [info script]] guitest.tcl]
 
-set ::bgerrors {}
-proc record_bgerror {msg opts} {
-    lappend ::bgerrors $msg
-}
-interp bgerror {} record_bgerror
+record_bgerrors
 
-# The exit request is recorded instead of ending the event loop; run_tests ends the program.
-rename zrx_exitzorvane real_exitzorvane
-proc zrx_exitzorvane {} {
-    set ::exitrequested 1
-}
-set ::exitrequested 0
+hold_exit
 
 # The keys: the key event, what it does where it is a shortcut, and what it does in a field the
 # user types into:

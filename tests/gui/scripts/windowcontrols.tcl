@@ -4,11 +4,7 @@
 # closed again through their close request. The main window's own controls are gui.controls'.
 source [file join [file dirname [info script]] guitest.tcl]
 
-set ::bgerrors {}
-proc record_bgerror {msg opts} {
-    lappend ::bgerrors $msg
-}
-interp bgerror {} record_bgerror
+record_bgerrors
 
 proc toplevels {} {
     set list {}
