@@ -25,6 +25,19 @@ proc hold_exit {} {
     set ::exitrequested 0
 }
 
+# Closes window w, if it is still there, as its close button would.
+proc close_window {w} {
+    if {![winfo exists $w]} {
+        return
+    }
+    set close [wm protocol $w WM_DELETE_WINDOW]
+    if {$close eq ""} {
+        destroy $w
+    } else {
+        uplevel #0 $close
+    }
+}
+
 proc check {what expected actual} {
     if {$expected eq $actual} {
         incr ::passed

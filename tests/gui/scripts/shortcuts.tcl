@@ -199,18 +199,6 @@ proc watch {} {
     after 5 watch
 }
 
-proc close_window {w} {
-    if {![winfo exists $w]} {
-        return
-    }
-    set close [wm protocol $w WM_DELETE_WINDOW]
-    if {$close eq ""} {
-        destroy $w
-    } else {
-        uplevel #0 $close
-    }
-}
-
 # Waits until the windows the key opened are closed again, then stops watching.
 proc stop_watching {} {
     update

@@ -33,12 +33,7 @@ proc close_new {before} {
         if {$t in $before || ![winfo exists $t]} {
             continue
         }
-        set cmd [wm protocol $t WM_DELETE_WINDOW]
-        if {$cmd eq ""} {
-            destroy $t
-        } else {
-            uplevel #0 $cmd
-        }
+        close_window $t
         update
         check_true "$t closes through its close request" {![winfo exists $t] || ![winfo ismapped $t]}
     }
