@@ -65,24 +65,6 @@ int clampToInt(long v)
     return (int)std::max<long>(INT_MIN, std::min<long>(INT_MAX, v));
 }
 
-// Whether the module lies inside (below) the given ancestor.
-cModule* childTowards(cModule* ancestor, cModule* mod)
-{
-    for (cModule* m = mod; m; m = m->parentModule())
-        if (m->parentModule() == ancestor)
-            return m;
-    return nullptr;
-}
-
-// Whether mod is the ancestor or the ancestor's descendant.
-bool isWithin(cModule* mod, cModule* ancestor)
-{
-    for (cModule* m = mod; m; m = m->parentModule())
-        if (m == ancestor)
-            return true;
-    return false;
-}
-
 // Whether the parameter shown is par or reads its value through a chain of references (which
 // cannot be circular).
 bool readsParameter(const cPar* shown, const cPar* par)
@@ -269,7 +251,7 @@ void TGraphicalModWindow::objectChanged(cObject* obj)
 {
     cModule* parent = static_cast<cModule*>(object);
     if (cModule* mod = dynamic_cast<cModule*>(obj)) {
-        if (mod->parentModule() == parent || isWithin(parent, mod))
+        if (mod->parentModule() == parent || isSelfOrAncestorOf(mod, parent))
             needs_redraw = true;
     }
     else if (dynamic_cast<cPar*>(obj)) {
@@ -736,7 +718,7 @@ bool TGraphicalGateWindow::shows(cObject* obj) const
     cModule* mod = dynamic_cast<cModule*>(obj);
     cPar* par = dynamic_cast<cPar*>(obj);
     for (cGate* g = static_cast<cGate*>(object)->sourceGate(); g; g = g->toGate()) {
-        if (g == obj || (mod && isWithin(g->ownerModule(), mod)))
+        if (g == obj || (mod && isSelfOrAncestorOf(mod, g->ownerModule())))
             return true;
         if (par &&
             (readsParameter(g->datarate(), par) || readsParameter(g->delay(), par) || readsParameter(g->error(), par)))

@@ -15,24 +15,6 @@
 
 namespace {
 
-bool isSelfOrAncestorOf(const cModule* a, cModule* mod)
-{
-    for (cModule* m = mod; m; m = m->parentModule())
-        if (m == a)
-            return true;
-    return false;
-}
-
-// The child of the ancestor on the way down to mod (mod itself when it is a child); null when
-// mod is not below the ancestor.
-cModule* childTowards(cModule* ancestor, cModule* mod)
-{
-    for (cModule* m = mod; m; m = m->parentModule())
-        if (m->parentModule() == ancestor)
-            return m;
-    return nullptr;
-}
-
 struct Ref {
     char buf[32];
     explicit Ref(cObject* obj) { ptrToStr(obj, buf); }

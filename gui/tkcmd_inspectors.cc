@@ -127,22 +127,23 @@ int writeBackInspector_cmd(ClientData, Tcl_Interp* interp, int argc, const char*
     TLivenessCheck held(insp, {obj});
     int code = guarded(interp, [&] {
         insp->writeBack();
+        Tcl_ResetResult(interp);
         return TCL_OK;
     });
-    if (held.lost()) {
-        if (code == TCL_OK)
-            Tcl_ResetResult(interp);
+    if (held.lost())
         return code;
-    }
-    // Even a refused write-back may have changed part of the object.
-    Tcl_Obj* result = Tcl_GetObjResult(interp);
-    Tcl_IncrRefCount(result);
+    // Even a refused write-back may have changed part of the object. The windows told of it
+    // evaluate script code, which leaves the write-back's own result and error as they are.
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, code);
     notifyWrittenBack(obj);
-    if (code == TCL_OK)
-        insp->update();
-    Tcl_SetObjResult(interp, code == TCL_OK ? Tcl_NewObj() : result);
-    Tcl_DecrRefCount(result);
-    return code;
+    if (code == TCL_OK && guarded(interp, [&] {
+                              insp->update();
+                              return TCL_OK;
+                          }) != TCL_OK) {
+        Tcl_DiscardInterpState(state);
+        return TCL_ERROR;
+    }
+    return Tcl_RestoreInterpState(interp, state);
 }
 
 int deleteInspector_cmd(ClientData, Tcl_Interp* interp, int argc, const char** argv)

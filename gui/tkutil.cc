@@ -5,6 +5,7 @@
 
 #include <unordered_set>
 
+#include "kernel/cmodule.h"
 #include "kernel/cobject.h"
 
 namespace {
@@ -112,4 +113,20 @@ int tclReport(Tcl_Interp* interp, int code, const char* file, int line)
         fprintf(stderr, "%.*s#%d:%s\n", len, base, line, Tcl_GetStringResult(interp));
     }
     return code;
+}
+
+bool isSelfOrAncestorOf(const cModule* a, cModule* mod)
+{
+    for (cModule* m = mod; m; m = m->parentModule())
+        if (m == a)
+            return true;
+    return false;
+}
+
+cModule* childTowards(cModule* ancestor, cModule* mod)
+{
+    for (cModule* m = mod; m; m = m->parentModule())
+        if (m->parentModule() == ancestor)
+            return m;
+    return nullptr;
 }

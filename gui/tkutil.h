@@ -1,6 +1,7 @@
 // Helpers shared by the GUI's C++ side: object references as Tcl sees them ("ptr%p"), checked
-// against the registry of objects handed to Tcl that still exist, and Tcl commands built as
-// lists of words, so that names from models, NED and ini files are data and never code.
+// against the registry of objects handed to Tcl that still exist, walks up the module tree, and
+// Tcl commands built as lists of words, so that names from models, NED and ini files are data
+// and never code.
 #ifndef ZRX_GUI_TKUTIL_H
 #define ZRX_GUI_TKUTIL_H
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class cModule;
 class cObject;
 
 // "ptr%p" of the object, "ptr0" for null; the object is registered as live until it is
@@ -27,6 +29,12 @@ bool isLiveObject(const cObject* obj);
 void forgetObjectReference(cObject* obj);
 // Drops every registered reference (the GUI is gone).
 void clearObjectReferences();
+
+// Whether a is mod or one of its ancestors.
+bool isSelfOrAncestorOf(const cModule* a, cModule* mod);
+// The child of the ancestor on the way down to mod (mod itself when it is a child); null when
+// mod is not below the ancestor.
+cModule* childTowards(cModule* ancestor, cModule* mod);
 
 // One Tcl command as a list of words.
 class TclCmd {

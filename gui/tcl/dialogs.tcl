@@ -12,6 +12,9 @@ namespace eval ridud::dlg {
     variable waiting {}
     # Tk's own dialog commands, moved here by wraptk.
     namespace eval tk {}
+    # The buttons of a message box of each type, the default one first (for ours and Tk's).
+    variable buttontypes {ok ok okcancel {ok cancel} yesno {yes no} yesnocancel {yes no cancel}
+        retrycancel {retry cancel} abortretryignore {abort retry ignore}}
 }
 
 # Every dialog asks here first whether it may wait for an answer. It may not in batch mode (nobody
@@ -93,8 +96,7 @@ proc ridud::dlg::tkdialog {command args} {
     set answers [list ""]
     switch -- $command {
         tk_messageBox {
-            set buttons {abortretryignore {abort retry ignore} ok ok okcancel {ok cancel}
-                retrycancel {retry cancel} yesno {yes no} yesnocancel {yes no cancel}}
+            variable buttontypes
             # Tk's own answer to Escape
             set cancels {abortretryignore abort ok ok okcancel cancel retrycancel cancel yesno no
                 yesnocancel cancel}
@@ -103,7 +105,7 @@ proc ridud::dlg::tkdialog {command args} {
             if {[dict exists $cancels $type]} {
                 set default [dict get $o -default]
                 if {$default eq ""} {
-                    set default [lindex [dict get $buttons $type] 0]
+                    set default [lindex [dict get $buttontypes $type] 0]
                 }
                 set answers [list $default [dict get $cancels $type]]
             }
@@ -245,14 +247,15 @@ proc messagebox {title text icon type} {
     if {$icon ni {error info question warning}} {
         set icon info
     }
-    set defaults {ok ok okcancel ok yesno yes yesnocancel yes retrycancel retry abortretryignore abort}
-    if {![dict exists $defaults $type]} {
+    if {![dict exists $ridud::dlg::buttontypes $type]} {
         set type ok
     }
+    set buttons [dict get $ridud::dlg::buttontypes $type]
+    set default [lindex $buttons 0]
     # closing the window or Escape: the cautious answer
     set escape [dict get {ok ok okcancel cancel yesno no yesnocancel cancel retrycancel cancel
         abortretryignore ignore} $type]
-    if {[ridud::dlg::atonce $title $text [list [dict get $defaults $type] $escape] answer]} {
+    if {[ridud::dlg::atonce $title $text [list $default $escape] answer]} {
         return $answer
     }
     set f [ridud::dlg::create $title]
@@ -264,10 +267,8 @@ proc messagebox {title text icon type} {
     grid configure $f.text -pady [list [ridud::px 6] 0]
     set labels {ok OK cancel Cancel yes Yes no No retry Retry abort Abort ignore Ignore}
     set rows {}
-    foreach b [dict get {ok ok okcancel {ok cancel} yesno {yes no} yesnocancel {yes no cancel}
-        retrycancel {retry cancel} abortretryignore {abort retry ignore}} $type] {
-        lappend rows [list $b [dict get $labels $b] \
-                           [expr {$b eq [dict get $defaults $type] ? "default" : ""}]]
+    foreach b $buttons {
+        lappend rows [list $b [dict get $labels $b] [expr {$b eq $default ? "default" : ""}]]
     }
     ridud::dlg::buttons $w $rows
     grid $f.buttons - -sticky we

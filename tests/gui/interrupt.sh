@@ -26,21 +26,6 @@ fail() {
 
 source "$here/interrupted.sh"
 
-# finish_within <seconds>: the exit status of zorvane once it ended; 255 when it did not.
-finish_within() {
-  local tries=$(($1 * 10))
-  while kill -0 "$pid" 2>/dev/null && [ $tries -gt 0 ]; do
-    tries=$((tries - 1))
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid"
-    wait "$pid"
-    return 255
-  fi
-  wait "$pid"
-}
-
 said() { grep -qxF "$1" "$2"; }
 
 for sig in INT TERM; do
@@ -51,11 +36,11 @@ for sig in INT TERM; do
   if ! wait_for 120 vec_big; then
     fail "no vector records from the express run ($sig)"
     tail -n 20 run-$sig.log
-    finish_within 0
+    ended_within 0
     continue
   fi
   kill -"$sig" "$pid"
-  finish_within 60
+  ended_within 60
   rc=$?
   [ $rc -eq "$expected" ] || fail "exit status $rc after SIG$sig during a run, expected $expected"
   said "after the run: SIM_READY" run-$sig.log || fail "the run did not stop as on a user's stop ($sig)"
@@ -97,7 +82,7 @@ while [ $i -lt ${#chains[@]} ]; do
   pid=$!
   if wait_for 60 said "all open" $log.log; then
     kill -"$sig" "$pid"
-    finish_within 20
+    ended_within 20
     rc=$?
     [ $rc -eq "$expected" ] || fail "exit status $rc after SIG$sig with dialogs open, expected $expected"
     for line in "${answers[@]}" "later: no"; do
@@ -106,7 +91,7 @@ while [ $i -lt ${#chains[@]} ]; do
     [ ! -s $log.err ] || fail "standard error is not empty after SIG$sig with dialogs open"
   else
     fail "the dialogs did not open (SIG$sig)"
-    finish_within 0
+    ended_within 0
   fi
   cat $log.log $log.err
 done
@@ -116,13 +101,13 @@ pid=$!
 if wait_for 60 said idle idle.log; then
   sleep 0.5
   kill -TERM "$pid"
-  finish_within 10
+  ended_within 10
   rc=$?
   [ $rc -eq 143 ] || fail "exit status $rc after SIGTERM while idle, expected 143"
   tail -n 2 idle.log
 else
   fail "the GUI did not start"
   cat idle.log
-  finish_within 0
+  ended_within 0
 fi
 exit $status
