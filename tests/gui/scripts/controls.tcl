@@ -1,5 +1,6 @@
 # Every control of the main window in every state of the simulation. The menu entries, the
-# toolbar buttons and the keyboard shortcuts are found in the widgets, and the object tree is
+# toolbar buttons and the keyboard shortcuts are found in the widgets (the shortcuts pressed in
+# the main window, the network window and the message window), and the object tree is
 # opened with the mouse and the keyboard; each is used as a person would, whatever dialog it
 # opens is closed through its window's close request, and the test fails on a Tcl background
 # error, an error out of the control, a dialog left open, a message box that the table below
@@ -138,10 +139,16 @@ proc controls {} {
             set e [entry_by -accelerator [accelerator $seq]]
             if {$e eq ""} {
                 lappend list [list "key $seq" "(shortcut $seq)" {expr 1} [list press $seq]]
-            } else {
-                lassign $e kind id label m j
-                lappend list [list "key $seq" $label [list menu_enabled $m $j] [list press $seq]]
+                continue
             }
+            lassign $e kind id label m j
+            lappend list [list "key $seq" $label [list menu_enabled $m $j] [list press $seq]]
+            # where there is no network, there is no network window to press it in
+            lappend list [list "key $seq in the network window" $label \
+                              "expr {\[zrx_getnetworktype\] ne {} && \[menu_enabled $m $j\]}" \
+                              [list press_in network $seq]]
+            lappend list [list "key $seq in the message window" $label [list menu_enabled $m $j] \
+                              [list press_in message $seq]]
         }
     }
     foreach how {expander "double click" "Enter key" "Right key" "space key"} {
@@ -158,10 +165,49 @@ proc button_enabled {b} {
 }
 
 # A key press on the window that has the focus, as the keyboard gives it.
-proc press {seq} {
-    focus -force .main.text
+proc press {seq {w .main.text}} {
+    focus -force $w
     update
-    event generate .main.text $seq -when now
+    event generate $w $seq -when now
+}
+
+# The windows other than the main window that keys are pressed in, by their X ids: they are not
+# dialogs the control opened, and they are closed before the next control is used.
+set ::keywindows {}
+
+# A key press in the network window or the message window, opened first where need be.
+proc press_in {which seq} {
+    if {$which eq "network" && [zrx_getnetworktype] eq ""} {
+        return
+    }
+    # not taken for a dialog while it opens
+    set watching $::watching
+    set ::watching 0
+    if {$which eq "network"} {
+        set w [zrx_inspect [zrx_object_systemmodule] 2]
+        set target $w.c
+    } else {
+        set w [ridud::mw::messagewindow]
+        set target $w.main.text
+    }
+    update
+    lappend ::keywindows [winfo id $w]
+    if {$watching} {
+        set ::watching 1
+        after cancel watch
+        after 5 watch
+    }
+    press $seq $target
+}
+
+proc close_keywindows {} {
+    foreach w [winfo children .] {
+        if {[winfo toplevel $w] eq $w && [winfo id $w] in $::keywindows} {
+            close_window $w
+        }
+    }
+    set ::keywindows {}
+    update
 }
 
 #--- the object tree ---------------------------------------------------------------------------
@@ -255,7 +301,7 @@ proc open_dialogs {} {
     set list {}
     foreach w [winfo children .] {
         if {[winfo toplevel $w] eq $w && [winfo class $w] ne "Menu" && [winfo ismapped $w]
-            && ![wm overrideredirect $w]} {
+            && ![wm overrideredirect $w] && [winfo id $w] ni $::keywindows} {
             lappend list $w
         }
     }
@@ -375,6 +421,7 @@ proc shot_and_close {name w} {
 #--- the states --------------------------------------------------------------------------------
 
 proc setup {st} {
+    close_keywindows
     start_watching
     switch -- $st {
         SIM_NONET {}
