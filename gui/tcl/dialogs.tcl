@@ -77,6 +77,13 @@ proc ridud::dlg::wraptk {} {
         rename ::$command ::ridud::dlg::tk::$command
         interp alias {} ::$command {} ridud::dlg::tkdialog $command
     }
+    # Each of Tk's dialogs is shown by PlaceWindow: there it is kept above the program's windows
+    # as ours are, instead of above the one window it names as its parent.
+    rename ::tk::PlaceWindow ::ridud::dlg::tk::PlaceWindow
+    proc ::tk::PlaceWindow {w args} {
+        ridud::dlg::stackabove $w
+        tailcall ridud::dlg::tk::PlaceWindow $w {*}$args
+    }
     # Tk's report of an error in an event handler is a dialog as well.
     auto_load ::tk::dialog::error::bgerror
     catch {rename ::bgerror {}}
@@ -143,6 +150,27 @@ proc ridud::dlg::tkdialog {command args} {
     tailcall waitfor $cancel [list ridud::dlg::tk::$command {*}$args]
 }
 
+# A dialog that waits for an answer holds the input, so it must stay in view: the window manager
+# is asked to keep it above every window of the program, however the user clicks into them and
+# whichever window it was opened from. All the program's windows are one window group (led by
+# the main window, see ridud::place::ingroup), and a dialog typed as one that is transient for no
+# window in particular is a dialog of the whole group. One opened while another dialog waits
+# (the one holding the grab) is kept above that one. Called for the unmapped dialog $w, ours
+# and Tk's alike.
+proc ridud::dlg::stackabove {w} {
+    ridud::place::ingroup $w
+    wm attributes $w -type dialog
+    set over [grab current $w]
+    if {$over ne ""} {
+        set over [winfo toplevel $over]
+    }
+    if {$over ne "" && $over ne $w && [winfo ismapped $over]} {
+        wm transient $w $over
+    } else {
+        wm transient $w ""
+    }
+}
+
 # Creates a hidden dialog toplevel; returns its content frame.
 proc ridud::dlg::create {title} {
     variable seq
@@ -150,9 +178,6 @@ proc ridud::dlg::create {title} {
     toplevel $w -class Dialog
     wm withdraw $w
     wm title $w $title
-    if {[winfo ismapped .]} {
-        wm transient $w .
-    }
     wm protocol $w WM_DELETE_WINDOW [list ridud::dlg::close $w cancel]
     bind $w <Escape> [list ridud::dlg::close $w cancel]
     ttk::frame $w.f -padding [ridud::px 14]
@@ -215,6 +240,7 @@ proc ridud::dlg::run {w {focus ""}} {
     set x [expr {max(0, min($x, [winfo screenwidth $w] - $rw))}]
     set y [expr {max(0, min($y, [winfo screenheight $w] - $rh))}]
     wm geometry $w +$x+$y
+    stackabove $w
     wm deiconify $w
     catch {tkwait visibility $w}
     set oldfocus [focus]

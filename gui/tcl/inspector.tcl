@@ -11,6 +11,7 @@ namespace eval ridud::insp {}
 proc ridud::insp::create {w geom {contents main}} {
     toplevel $w -class RidudInspector
     wm withdraw $w
+    ridud::place::ingroup $w
     wm iconphoto $w [ridud::icons::get obj_sim 16]
     if {$geom ne ""} {
         wm geometry $w $geom

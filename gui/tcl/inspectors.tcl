@@ -473,6 +473,7 @@ proc ridud::find::open {{ref ""}} {
         return $w
     }
     toplevel $w
+    ridud::place::ingroup $w
     wm title $w "Find Objects"
     wm iconphoto $w [ridud::icons::get find 16]
     wm protocol $w WM_DELETE_WINDOW [list destroy $w]

@@ -86,6 +86,7 @@ proc ridud::main::statusbars {} {
 proc start_ridud {} {
     ridud::style::init
     wm title . "Zorvane/Ridud"
+    ridud::place::ingroup .
     wm iconname . "Zorvane"
     wm iconphoto . -default [ridud::icons::get obj_sim 32] [ridud::icons::get obj_sim 16]
     wm protocol . WM_DELETE_WINDOW ridud::act::exit
@@ -312,6 +313,12 @@ proc ridud::place::resize {w ww wh nw nh} {
     lassign [wm minsize $w] mw mh
     wm minsize $w [expr {min($mw, $nw)}] [expr {min($mh, $nh)}]
     wm geometry $w ${nw}x$nh
+}
+
+# Every window of the program joins the window group that the main window leads, so that the
+# window manager keeps the program's dialogs above all of them (ridud::dlg::stackabove).
+proc ridud::place::ingroup {w} {
+    wm group $w .
 }
 
 # A window that goes over the main window is kept above it (as the window manager keeps a

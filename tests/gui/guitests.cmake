@@ -87,6 +87,10 @@ foreach(screen 1920x1080 1366x768 1024x600)
   zrx_gui_test(placement.${screen} placement.tcl -f placement.ini RUNNER --wm --screen ${screen})
 endforeach()
 
+# Every kind of dialog, ours and Tk's, stays above every window of the program while the user
+# clicks into the others under a window manager, also one opened from a waiting dialog.
+zrx_gui_test(dialogstack dialogstack.tcl -f placement.ini RUNNER --wm --screen 1366x768)
+
 # Message names and bubbles on the network window overprint nothing, in two close chains of
 # modules, in the example, beside squeezed sources and on networks laid out by the spring embedder.
 zrx_gui_test(labels labels.tcl -f labels.ini)

@@ -8,6 +8,7 @@
 # have. Screenshots of the whole screen go to the artefacts.
 set here [file dirname [info script]]
 source [file join $here guitest.tcl]
+source [file join $here wmtest.tcl]
 
 proc bgerror {msg} {
     incr ::failed
@@ -21,71 +22,6 @@ set screen ${sw}x$sh
 # The choosers of New Network and New Run take the row whose first column is ::choice.
 proc ridud::dlg::choose {title prompt columns rows {selected 0}} {
     return [lsearch -exact -index 0 $rows $::choice]
-}
-
-# The frame of a toplevel as the X server has it, decorations included: {x0 y0 x1 y1}.
-proc framerect {w} {
-    set out [exec xwininfo -id [wm frame $w]]
-    regexp {Absolute upper-left X:\s+(-?\d+)} $out -> x
-    regexp {Absolute upper-left Y:\s+(-?\d+)} $out -> y
-    regexp {Width:\s+(\d+)} $out -> fw
-    regexp {Height:\s+(\d+)} $out -> fh
-    return [list $x $y [expr {$x + $fw}] [expr {$y + $fh}]]
-}
-
-proc overlap {a b} {
-    lassign $a ax0 ay0 ax1 ay1
-    lassign $b bx0 by0 bx1 by1
-    return [expr {$ax0 < $bx1 && $bx0 < $ax1 && $ay0 < $by1 && $by0 < $ay1}]
-}
-
-# Waits until the condition (evaluated in the caller) holds, handling events meanwhile; returns
-# whether it held within the time given in milliseconds.
-proc waitfor {cond {ms 30000}} {
-    set end [expr {[clock milliseconds] + $ms}]
-    while {![uplevel 1 [list expr $cond]]} {
-        if {[clock milliseconds] > $end} {
-            return 0
-        }
-        update
-        after 20
-    }
-    update
-    return 1
-}
-
-# Where the mapped toplevels are, in stacking order.
-proc places {} {
-    set places {}
-    foreach w [wm stackorder .] {
-        lappend places $w [winfo rootx $w] [winfo rooty $w] [winfo width $w] [winfo height $w]
-    }
-    return $places
-}
-
-# Lets the window manager map, place and stack what was opened: waits until no window is on its
-# way to its place and the windows have kept still for a while.
-proc settle {} {
-    waitfor {![ridud::place::pending]}
-    set last [places]
-    set still 0
-    set end [expr {[clock milliseconds] + 30000}]
-    while {$still < 4 && [clock milliseconds] < $end} {
-        update
-        after 50
-        set now [places]
-        if {$now eq $last} {
-            incr still
-        } else {
-            set still 0
-            set last $now
-        }
-    }
-    update
-}
-
-proc netwin {} {
-    return .[zrx_object_systemmodule]-2
 }
 
 proc check_onscreen {what w} {
@@ -130,24 +66,8 @@ proc check_network {what} {
     check_true "$what: network window with a title bar" {[winfo rooty $w] - $ny0 > [winfo rootx $w] - $nx0}
 }
 
-# The window that the window manager manages for the toplevel $w: Tk's wrapper around it.
-proc wrapper {w} {
-    regexp {Parent window id: (0x[0-9a-f]+)} [exec xwininfo -tree -id [winfo id $w]] -> id
-    return [format 0x%x $id]
-}
-
-# The window that the window manager made the active one.
-proc activewindow {} {
-    set id 0
-    regexp {window id # (0x[0-9a-f]+)} [exec xprop -root _NET_ACTIVE_WINDOW] -> id
-    return [format 0x%x $id]
-}
-
-# Screen positions to click at: the middle of a widget, of a row of the object tree, of an entry
-# of the menu bar.
-proc middle {w} {
-    return [list [expr {[winfo rootx $w] + [winfo width $w] / 2}] [expr {[winfo rooty $w] + [winfo height $w] / 2}]]
-}
+# Screen positions to click at: the middle of a row of the object tree, of an entry of the menu
+# bar.
 proc treerow {text} {
     set tree .treemgr.tree
     set items [$tree children {}]
