@@ -35,6 +35,7 @@ proc ridud::mw::messagewindow {} {
         return $w
     }
     toplevel $w
+    ridud::place::ingroup $w
     wm title $w "[wm title .] - Messages"
     # closing only hides it: the trace goes on and is there when it is opened again
     wm protocol $w WM_DELETE_WINDOW [list wm withdraw $w]
