@@ -31,6 +31,7 @@
 #include "kernel/cscheduler.h"
 #include "kernel/csimul.h"
 #include "kernel/ctypes.h"
+#include "kernel/defs.h"
 #include "kernel/errmsg.h"
 #include "kernel/onstartup.h"
 #include "kernel/zrxutil.h"
@@ -322,7 +323,8 @@ void TZorvaApp::readPerRunOptions(int run)
         const char* network = cfg->getAsString2(section, "General", "network", "default");
         networkName = network ? network : "";
         pauseInSendmsg = cfg->getAsBool2(section, "General", "pause-in-sendmsg", false);
-        simTimeLimit = cfg->getAsTime2(section, "General", "sim-time-limit", 0);
+        // Up to the latest simulation time; a negative one would end the run at its first event.
+        simTimeLimit = readTimeOption(section, "General", "sim-time-limit", 0, MAX_SIMTIME);
         // Kept in whole seconds in a long.
         cpuTimeLimit = (long)readTimeOption(section, "General", "cpu-time-limit", 0, 0x1p63 - 1024);
     }

@@ -24,6 +24,7 @@
 #include "kernel/csimplemodule.h"
 #include "kernel/csimul.h"
 #include "kernel/ctypes.h"
+#include "kernel/defs.h"
 #include "kernel/errmsg.h"
 #include "kernel/onstartup.h"
 
@@ -61,7 +62,7 @@ public:
         auto value = given.find(fullPath);
         return value != given.end() ? value->second : TZorvaApp::getParameter(run, fullPath);
     }
-    simtime_t timeLimit() { return getConfig()->getAsTime("General", "sim-time-limit", 0); }
+    simtime_t timeLimit() { return readTimeOption("General", nullptr, "sim-time-limit", 0, MAX_SIMTIME); }
 
     int run() override { return 0; }
     bool isGUI() override { return false; }
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
                                         "parameters sleepTime, burstTime, sendIaTime, msgLength, frameCapacity",
                                         argv[i]);
         ev.app = &environment;
+        // Refused before anything is built, as the user interfaces refuse it.
+        simtime_t timeLimit = environment.timeLimit();
         simulation.loadNedFile(fileNextToProgram(argv0, "ppmodel.ned").c_str());
         simulation.loadNedFile(fileNextToProgram(argv0, "ppnet.ned").c_str());
         cNetworkType* network = findNetwork("ppnet");
@@ -147,7 +150,7 @@ int main(int argc, char** argv)
         simulation.setupNetwork(network, 0);
         simulation.startRun();
         try {
-            run(environment.timeLimit());
+            run(timeLimit);
         }
         catch (cTerminationException* e) {
             report(e, false);

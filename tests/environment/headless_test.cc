@@ -272,6 +272,7 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
     const std::string loadPpnet = "\nLoading NED file: " + examples + "/ppnet.ned\n";
     const std::string timeUnits = " (a time is a number of seconds or a sum such as 1h 30m 10.5s, with the units d, h, "
                                   "m, s, ms, us and ns).\n\n";
+    const std::string simTimeRange = " (a limit or delay is a time from 0s to 1e+300s).\n\n";
     struct Case {
         const char* name;
         std::string ini;
@@ -319,6 +320,16 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
         {"CPU time limit beyond a long", ppnetIni + "cpu-time-limit = 1e300\n", "",
          loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 4: cpu-time-limit=1e300 (a limit or "
                      "delay is a time from 0s to 9.22337203685477e+18s).\n\n"},
+        {"negative simulation time limit", ppnetIni + "sim-time-limit = -5s\n", "",
+         loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 4: sim-time-limit=-5s" + simTimeRange},
+        {"negative simulation time limit of a second", ppnetIni + "sim-time-limit = -1s\n", "",
+         loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 4: sim-time-limit=-1s" + simTimeRange},
+        {"negative simulation time limit without a unit", ppnetIni + "sim-time-limit = -5\n", "",
+         loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 4: sim-time-limit=-5" + simTimeRange},
+        {"run's negative simulation time limit in minutes", ppnetIni + "[Run 1]\nsim-time-limit = -1m\n", "",
+         loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 5: sim-time-limit=-1m" + simTimeRange},
+        {"infinite simulation time limit", ppnetIni + "sim-time-limit = inf\n", "",
+         loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 4: sim-time-limit=inf" + simTimeRange},
     };
     for (const Case& c : cases) {
         TempDir d{"zrxheadless"};

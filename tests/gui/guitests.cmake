@@ -58,8 +58,8 @@ add_test(NAME gui.sameresults
                  ${PROJECT_SOURCE_DIR}/examples ${CMAKE_CURRENT_BINARY_DIR}/guitests/sameresults)
 set_tests_properties(gui.sameresults PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
 
-# A model of one's own, written and run as the README's "Your own model" section says, with and
-# without a display, in a folder outside the tree.
+# Models of one's own, the README's "Your own model" section's NED and ini text, run as it says,
+# with and without a display, in a folder outside the tree.
 add_test(NAME gui.ownmodel COMMAND ${gui_test_dir}/ownmodel.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
                                    ${CMAKE_CURRENT_BINARY_DIR}/guitests/ownmodel ${gui_artefacts})
 set_tests_properties(gui.ownmodel PROPERTIES TIMEOUT 600 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)

@@ -11,6 +11,8 @@
 
 #include "environment/arglist.h"
 #include "gui/tkutil.h"
+#include "kernel/csimul.h"
+#include "kernel/defs.h"
 #include "kernelfixtures.h"
 #include "tclinterp.h"
 #include "testapp.h"
@@ -183,6 +185,8 @@ TEST_F(TkAppTest, TimeLimitsAndDelaysOutsideTheirRangeAreRefused)
         {"Run 1", "cpu-time-limit", "9223372036854774784", "9223372036854775808"},
         {"Ridud", "slowexec-delay", "9223372036854774", "9223372036854776"},
         {"Ridud", "methodcalls-delay", "2147483.647", "2147483.648"},
+        // The latest simulation time, and the next double above it.
+        {"Run 1", "sim-time-limit", "1e300", "1.0000000000000002e300"},
     };
     auto read = [&](const Key& k, const char* value) {
         TearDown();
@@ -194,7 +198,7 @@ TEST_F(TkAppTest, TimeLimitsAndDelaysOutsideTheirRangeAreRefused)
         });
     };
     for (const Key& k : keys) {
-        for (const char* value : {"-5s", "-1ns", "1e300", "1e999", "inf", "nan", k.beyond}) {
+        for (const char* value : {"-5s", "-1s", "-5", "-1m", "-1ns", "1e301", "1e999", "inf", "nan", k.beyond}) {
             char max[64];
             snprintf(max, sizeof(max), "%.15g", std::stod(k.largest));
             EXPECT_EQ(read(k, value), std::string("Invalid time in `test.ini' line 1: ") + k.key + "=" + value +
@@ -204,6 +208,11 @@ TEST_F(TkAppTest, TimeLimitsAndDelaysOutsideTheirRangeAreRefused)
         EXPECT_EQ(read(k, "0"), "(no error)") << k.key;
         EXPECT_EQ(read(k, k.largest), "(no error)") << k.key;
     }
+    // A simulation time limit of 0 is none.
+    read(keys[3], "0");
+    simulation.setSimTime(MAX_SIMTIME);
+    EXPECT_EQ(errorOf([&] { app->checkTimeLimits(); }), "(no error)");
+    simulation.setSimTime(0);
     read(keys[1], keys[1].largest);
     EXPECT_NEAR((double)app->opt.stepDelay, 9223372036854774000.0, 4096); // a double's precision there
     read(keys[2], keys[2].largest);

@@ -42,13 +42,17 @@ proc detailed {error args} {
     return "Error: $error.\n\n[join $args \n]"
 }
 
-# Whether the program wrote the line on standard error (rungui.sh sends it to output.log in the
+# The lines that the program wrote on standard error (rungui.sh sends them to output.log in the
 # working folder, with standard output).
-proc on_stderr {line} {
+proc output_lines {} {
     set f [open output.log]
     set text [read $f]
     close $f
-    return [expr {$line in [split $text \n]}]
+    return [split $text \n]
+}
+
+proc on_stderr {line} {
+    return [expr {$line in [output_lines]}]
 }
 
 proc networks {} {
@@ -153,6 +157,26 @@ run_tests {
         check_true "on standard error: $line" {[on_stderr $line]}
     }
     check "nothing ran from a name" 0 [file exists pwned]
+
+    # More errors than the NED library keeps (100): the box and the main window show the first ten,
+    # then count all the others that it printed on standard error.
+    set hugetext ""
+    for {set i 0} {$i < 150} {incr i} {
+        append hugetext "simple RlHuge$i\n    parameters: a, a;\nendsimple\n"
+    }
+    set huge [writefile huge.ned $hugetext]
+    set shown [load_from_menu "Load NED File..." $huge]
+    set printed [lmap line [output_lines] {
+        if {[string first "$huge:" $line] != 0} continue
+        set line
+    }]
+    check "huge.ned: errors on standard error" 150 [llength $printed]
+    set more "([expr {[llength $printed] - 10}] more on standard error)"
+    set cause "errors during validation of file `$huge'"
+    check "huge.ned: main window" [list "Could not load NED file `$huge': $cause." {*}[lrange $printed 0 9] $more] \
+        $shown
+    check "huge.ned: message box" [list [detailed $cause {*}[lrange $printed 0 9] $more]] $::messages
+    check "huge.ned: the first error" "$huge:2: error: name 'a' not unique" [lindex $printed 0]
     shot loading.png
     # the File menu as it opens
     .menubar.file post [winfo rootx .] [expr {[winfo rooty .] + [ridud::px 2]}]
