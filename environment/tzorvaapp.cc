@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +40,12 @@
 #include "parallel/cparsimcomm.h"
 #include "parallel/cparsimpartition.h"
 #include "parallel/cparsimsynchr.h"
+#include "platform/zrxclock.h"
 
 namespace {
+
+// Signals closer than this to the first one are the same request (scripts/run.sh uses it too).
+constexpr int64_t INTERRUPT_MOMENT_MICROS = 1000000;
 
 std::string runSectionName(int run)
 {
@@ -65,13 +71,19 @@ TZorvaApp::TZorvaApp(ArgList* args, cConfiguration* config) : config(config), ar
 
 void TZorvaApp::onInterrupt(int sig)
 {
-    // Only what is async-signal-safe: a flag, and for a second signal the default action.
-    if (pendingInterrupt) {
+    // Only what is async-signal-safe: the clock, lock-free atomics, and for a later signal the
+    // default action. One exchange decides which signal was the first when two come at once.
+    int savedErrno = errno;
+    int64_t now = zrx_clock().nowMicros();
+    int64_t first = NO_INTERRUPT;
+    if (firstInterruptMicros.compare_exchange_strong(first, now)) {
+        pendingInterrupt = sig;
+    }
+    else if (now - first >= INTERRUPT_MOMENT_MICROS) {
         signal(sig, SIG_DFL);
         raise(sig);
-        return;
     }
-    pendingInterrupt = sig;
+    errno = savedErrno;
 }
 
 void TZorvaApp::catchInterrupts()

@@ -4,10 +4,11 @@
 #ifndef ZRX_ENVIRONMENT_TZORVAAPP_H
 #define ZRX_ENVIRONMENT_TZORVAAPP_H
 
-#include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <sys/time.h>
 
+#include <atomic>
 #include <iosfwd>
 #include <string>
 
@@ -30,7 +31,12 @@ class cXMLDocCache;
 class cXMLElement;
 
 class TZorvaApp {
-    static inline volatile sig_atomic_t pendingInterrupt = 0;
+    // Set by the signal handler, which may run on any thread (Tcl has one of its own) and on two at
+    // once: lock-free atomics only. The first signal's time on zrx_clock(), NO_INTERRUPT before it.
+    static constexpr int64_t NO_INTERRUPT = INT64_MIN;
+    static inline std::atomic<int64_t> firstInterruptMicros{NO_INTERRUPT};
+    static inline std::atomic<int> pendingInterrupt{0};
+    static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
     static void onInterrupt(int sig);
 
 protected:
@@ -205,8 +211,11 @@ public:
 
     // Ctrl-C (SIGINT) and SIGTERM. The first signal is only recorded: the run loops see it at the
     // next event boundary and end the run as a stop by the user does (finish() is not called),
-    // and the program then shuts down normally, closing its result files. A second signal ends
-    // the program at once. Installed by main, so that only the executable is affected.
+    // and the program then shuts down normally, closing its result files. Signals within a second
+    // of the first are the same request and only recorded as well, also while the files are being
+    // closed: a control-group kill reaches the program directly and through scripts/run.sh at the
+    // same moment, and a double Ctrl-C is one request. Only a signal later than that ends the
+    // program at once. Installed by main, so that only the executable is affected.
     static void catchInterrupts();
     // The signal that asked the program to end; 0 when none did.
     static int interruptSignal() { return pendingInterrupt; }

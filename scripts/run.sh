@@ -72,8 +72,12 @@ args=(-u Ridud "${args[@]}")
 # zorvane stops its run, closes its files and ends with 128 + the signal's number, which the script
 # passes on. A second signal is passed on as well (zorvane then ends at once), unless it comes
 # within a second of the first: timeout sends its signal to the process and again to its group.
-# A hangup (the terminal closed) stops zorvane as SIGTERM does. Before zorvane runs, a signal ends
-# the script.
+# A hangup (the terminal closed) stops zorvane as SIGTERM does. zorvane itself takes signals
+# within a second of each other as one request too (a service manager's control-group kill
+# reaches it directly and through this script); only a later one ends it at once. Before zorvane
+# runs, a signal ends the script; once zorvane has ended, signals are ignored while the script
+# tidies up: the commands it runs for that are in its process group, and a Ctrl-C killing one
+# would stop the script (set -e) half-way, leaving its X server and temporary files behind.
 zpid='' starting=0 pending='' forwarded_at=''
 # on_signal <signal received> <signal for zorvane>
 on_signal() {
@@ -109,6 +113,7 @@ run_zorvane() {
   done
   status=0
   wait "$zpid" || status=$?
+  trap '' HUP INT TERM
 }
 
 if [ -n "${DISPLAY:-}" ]; then
@@ -131,6 +136,7 @@ fi
 xdir=$(mktemp -d)
 xvfb_pid='' display=''
 stop_xvfb() {
+  trap '' HUP INT TERM
   if [ -n "$xvfb_pid" ]; then
     kill -TERM "$xvfb_pid" 2>/dev/null || true
     # It removes its socket and lock file as it goes; on a busy machine that can take a while.

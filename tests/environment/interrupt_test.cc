@@ -1,7 +1,10 @@
-// SIGINT and SIGTERM sent from outside to the executable while it runs the example under the
-// headless test interface: the run stops at the next event without finish(), says so in one line
-// on standard error, the result files hold whole lines only, the exit status is 128 plus the
-// signal's number, and a second signal ends the program at once, even in the middle of an event.
+// SIGINT and SIGTERM. In the process itself: signals within a second of the first are one
+// request, which is only recorded; a later signal ends the process. Sent from outside to the
+// executable while it runs the example under the headless test interface: the run stops at the
+// next event without finish(), says so in one line on standard error, the result files hold whole
+// lines only, the exit status is 128 plus the signal's number, also when a second signal came
+// with the first, and a signal more than a second later ends the program at once, even in the
+// middle of an event.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,13 +22,92 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "environment/tzorvaapp.h"
+#include "platform/zrxclock.h"
 #include "runzorvane.h"
 #include "tempdir.h"
 
 namespace {
 
 const std::string examples = ZRX_EXAMPLES_DIR;
+
+// A clock that the signal handler reads and that the test sets by hand.
+class ManualClock : public zrx_Clock {
+public:
+    int64_t now = 7000000;
+    int64_t nowMicros() override { return now; }
+    void sleepMicros(int64_t micros) override { now += micros; }
+};
+
+// Each signal raised in this process at its moment, in microseconds after the first, on a clock
+// set by hand; ends the process with the signal recorded when it lives through them all.
+[[noreturn]] void raiseAt(const std::vector<std::pair<int, int64_t>>& signals)
+{
+    static ManualClock clock;
+    zrx_setClock(&clock);
+    TZorvaApp::catchInterrupts();
+    int64_t start = clock.now;
+    for (auto [sig, at] : signals) {
+        clock.now = start + at;
+        raise(sig);
+    }
+    _exit(TZorvaApp::interruptSignal());
+}
+
+// A control-group kill, a double Ctrl-C, a signal passed on by scripts/run.sh after one sent to
+// the program directly: the first signal is the request, the others within its second add nothing.
+TEST(InterruptHandlerTest, SignalsWithinASecondOfTheFirstAreOneRequest)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int64_t>> signals;
+        int recorded;
+    } cases[] = {
+        {"two at once", {{SIGTERM, 0}, {SIGTERM, 0}}, SIGTERM},
+        {"a double Ctrl-C", {{SIGINT, 0}, {SIGINT, 300000}}, SIGINT},
+        {"the other signal just within", {{SIGTERM, 0}, {SIGINT, 999999}}, SIGTERM},
+        {"three", {{SIGINT, 0}, {SIGTERM, 400000}, {SIGINT, 999999}}, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(raiseAt(c.signals), ::testing::ExitedWithCode(c.recorded), "");
+    }
+}
+
+// The second is counted from the first signal: one in between does not lengthen it.
+TEST(InterruptHandlerTest, ASignalASecondOrMoreAfterTheFirstEndsTheProcess)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int64_t>> signals;
+        int killer;
+    } cases[] = {
+        {"a second after", {{SIGTERM, 0}, {SIGTERM, 1000000}}, SIGTERM},
+        {"the other signal later", {{SIGTERM, 0}, {SIGINT, 1500000}}, SIGINT},
+        {"after one within", {{SIGINT, 0}, {SIGINT, 600000}, {SIGTERM, 1200000}}, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(raiseAt(c.signals), ::testing::KilledBySignal(c.killer), "");
+    }
+}
+
+// The same on the system's clock, which the handler reads as the program runs.
+TEST(InterruptHandlerTest, SystemClockMeasuresTheSecond)
+{
+    auto twoSignals = [](int64_t gapMicros) {
+        TZorvaApp::catchInterrupts();
+        raise(SIGTERM);
+        zrx_clock().sleepMicros(gapMicros);
+        raise(SIGINT);
+        _exit(TZorvaApp::interruptSignal());
+    };
+    EXPECT_EXIT(twoSignals(0), ::testing::ExitedWithCode(SIGTERM), "");
+    EXPECT_EXIT(twoSignals(1100000), ::testing::KilledBySignal(SIGINT), "");
+}
 
 // A network whose one event takes a minute.
 const char* const stallnetNed = "simple Stall\n"
@@ -102,6 +184,29 @@ protected:
         ASSERT_EQ(kill(pid, sig), 0);
     }
 
+    // Sends the signal as soon as the one sent before it has been taken, so that the two do not
+    // merge into one as signals still pending do, and before the program can end.
+    void sendAnotherSignal(int sig)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pendingSignals())
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the signal before is still pending";
+        sendSignal(sig);
+    }
+
+    // Whether SIGINT or SIGTERM is pending for the program: those sent to it appear in ShdPnd.
+    bool pendingSignals()
+    {
+        const unsigned long long interrupts = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
+                if (std::stoull(line.substr(7), nullptr, 16) & interrupts)
+                    return true;
+        return false;
+    }
+
     // Polls until the condition holds; false after the time is up or when the program ended.
     bool waitFor(const std::function<bool()>& condition, double seconds)
     {
@@ -163,16 +268,22 @@ void expectWholeVectorLines(const std::string& text)
             ADD_FAILURE() << "not a whole line: \"" << line << "\"";
 }
 
+// One signal, and two at once, as a control-group kill delivers them (the second is the copy that
+// scripts/run.sh passes on) or a double Ctrl-C: the first names the signal.
 TEST_F(InterruptTest, SignalStopsTheRunAtAnEventAndClosesTheFilesWithWholeLines)
 {
-    for (int sig : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(strsignal(sig));
+    for (std::vector<int> signals :
+         std::vector<std::vector<int>>{{SIGINT}, {SIGTERM}, {SIGTERM, SIGTERM}, {SIGINT, SIGINT}, {SIGINT, SIGTERM}}) {
+        int sig = signals[0];
+        SCOPED_TRACE(std::string(strsignal(sig)) + " of " + std::to_string(signals.size()));
         unlink((dir / "zorvane.vec").c_str());
         unlink((dir / "zorvane.sca").c_str());
         start(1);
         // Well past the first buffer of records, so that some of the file is written already.
         ASSERT_TRUE(waitFor([&] { return fileSize("zorvane.vec") > 20000; }, 120)) << readTail("output.log", 2000);
         sendSignal(sig);
+        for (size_t i = 1; i < signals.size(); i++)
+            sendAnotherSignal(signals[i]);
         if (HasFatalFailure())
             return;
         int status = 0;
@@ -203,21 +314,24 @@ TEST_F(InterruptTest, SignalStopsTheRunAtAnEventAndClosesTheFilesWithWholeLines)
     }
 }
 
-TEST_F(InterruptTest, SecondSignalEndsTheProgramAtOnceInTheMiddleOfAnEvent)
+// The first signal waits for the event to end, which takes a minute: a second one at once changes
+// nothing, one more than a second after the first ends the program in the middle of the event.
+TEST_F(InterruptTest, LaterSignalEndsTheProgramAtOnceInTheMiddleOfAnEvent)
 {
     start(2);
     ASSERT_TRUE(waitFor([&] { return readFile(dir / "output.log").find("stalling\n") != std::string::npos; }, 60))
         << readFile(dir / "output.log");
     sendSignal(SIGINT);
+    sendAnotherSignal(SIGINT);
     if (HasFatalFailure())
         return;
-    // The first signal waits for the event to end, which takes a minute.
     int status = 0;
-    EXPECT_FALSE(waitForExit(status, 0.5)) << "ended by the first signal during an event";
+    ASSERT_FALSE(waitForExit(status, 1.2))
+        << "ended during the event by " << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "exiting");
     sendSignal(SIGTERM);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(waitForExit(status, 10)) << "still running after the second signal";
+    ASSERT_TRUE(waitForExit(status, 10)) << "still running after the later signal";
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }

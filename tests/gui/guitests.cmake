@@ -64,7 +64,7 @@ add_test(NAME gui.ownmodel COMMAND ${gui_test_dir}/ownmodel.sh ${PROJECT_SOURCE_
                                    ${CMAKE_CURRENT_BINARY_DIR}/guitests/ownmodel ${gui_artefacts})
 set_tests_properties(gui.ownmodel PROPERTIES TIMEOUT 600 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
 
-# SIGINT and SIGTERM during an express run and while idle.
+# SIGINT and SIGTERM during an express run, one and two at once, and while idle.
 add_test(NAME gui.interrupt COMMAND ${gui_test_dir}/interrupt.sh $<TARGET_FILE:zorvane> ${PROJECT_SOURCE_DIR}/examples
                                     ${CMAKE_CURRENT_BINARY_DIR}/guitests/interrupt)
 set_tests_properties(gui.interrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
@@ -75,10 +75,17 @@ add_test(NAME gui.runfailures COMMAND ${gui_test_dir}/runfailures.sh ${PROJECT_S
                                       ${CMAKE_CURRENT_BINARY_DIR}/guitests/runfailures)
 set_tests_properties(gui.runfailures PROPERTIES TIMEOUT 600 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
 
-# SIGINT and SIGTERM sent to the process group of scripts/run.sh without a display, mid-run.
+# SIGINT, SIGTERM and SIGHUP sent to scripts/run.sh without a display, mid-run: to it alone, to its
+# process group, through timeout, twice, and to it and zorvane at once as a control-group kill.
 add_test(NAME gui.runinterrupt COMMAND ${gui_test_dir}/runinterrupt.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
                                        ${CMAKE_CURRENT_BINARY_DIR}/guitests/runinterrupt)
 set_tests_properties(gui.runinterrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# The signals scripts/run.sh passes on, received by a stand-in for zorvane, with a display and
+# without one.
+add_test(NAME gui.runforward COMMAND ${gui_test_dir}/runforward.sh ${PROJECT_SOURCE_DIR}/scripts/run.sh
+                                     ${CMAKE_CURRENT_BINARY_DIR}/guitests/runforward)
+set_tests_properties(gui.runforward PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
 
 # Where windows open under a window manager, as users have one: the network's window in view
 # beside or over the main window, inspector windows on the screen; on a screen with room beside

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # interrupt.sh <zorvane> <examples dir> <work dir>
 # SIGINT and SIGTERM sent to the GUI under a virtual X server: during an express run the run stops
-# at an event without finish, says so in one line on standard error, and the program ends with
-# status 128 + the signal's number, its vector file holding whole lines only; while the GUI waits
-# for its user, it ends the same way.
+# at an event without finish, says so in one line on standard error, and the program ends by
+# itself with status 128 + the signal's number, its vector file holding whole lines only; so it
+# does when a second signal follows the first at once (a control-group kill, which reaches the
+# program directly and through scripts/run.sh: "kill -TERM z; kill -TERM z"), the first naming the
+# signal. While the GUI waits for its user, it ends the same way.
 set -u
 zorvane=$1 examples=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,27 +30,31 @@ source "$here/interrupted.sh"
 
 said() { grep -qxF "$1" "$2"; }
 
-for sig in INT TERM; do
+for signals in INT TERM "TERM TERM" "INT TERM"; do
+  read -r sig second <<<"$signals"
+  name=${signals// /-}
   expected=$((128 + $(kill -l "$sig")))
   rm -f zorvane.vec zorvane.sca
-  ZORVANE_STARTUP_COMMANDS=$here/scripts/interrupt.tcl "$zorvane" -f long.ini -u Ridud >run-$sig.log 2>run-$sig.err &
+  ZORVANE_STARTUP_COMMANDS=$here/scripts/interrupt.tcl "$zorvane" -f long.ini -u Ridud >run-$name.log 2>run-$name.err &
   pid=$!
   if ! wait_for 120 vec_big; then
-    fail "no vector records from the express run ($sig)"
-    tail -n 20 run-$sig.log
+    fail "no vector records from the express run ($name)"
+    tail -n 20 run-$name.log
     ended_within 0
     continue
   fi
   kill -"$sig" "$pid"
+  [ -z "$second" ] || signal_again "$pid" "$second"
   ended_within 60
   rc=$?
-  [ $rc -eq "$expected" ] || fail "exit status $rc after SIG$sig during a run, expected $expected"
-  said "after the run: SIM_READY" run-$sig.log || fail "the run did not stop as on a user's stop ($sig)"
-  said "after finish: SIM_READY" run-$sig.log || fail "finish was called after SIG$sig"
-  [ ! -e zorvane.sca ] || [ -z "$(tail -c 1 zorvane.sca)" ] || fail "zorvane.sca ends in the middle of a line ($sig)"
-  cat run-$sig.err
-  check_interrupted "$sig" run-$sig.err
-  tail -n 3 run-$sig.log
+  [ $rc -eq "$expected" ] || fail "exit status $rc after $signals during a run, expected $expected"
+  said "after the run: SIM_READY" run-$name.log || fail "the run did not stop as on a user's stop ($name)"
+  said "after finish: SIM_READY" run-$name.log || fail "finish was called after $signals"
+  said "End run of Zorvane" run-$name.log || fail "the program did not end by itself after $signals"
+  [ ! -e zorvane.sca ] || [ -z "$(tail -c 1 zorvane.sca)" ] || fail "zorvane.sca ends in the middle of a line ($name)"
+  cat run-$name.err
+  check_interrupted "$sig" run-$name.err
+  tail -n 3 run-$name.log
 done
 
 # Dialogs of every kind open, each inside the one before: on the signal each gets its cautious
