@@ -45,6 +45,22 @@ int xErrorHandler(ClientData, XErrorEvent* e)
     return 0;
 }
 
+XIOErrorHandler lostXConnection = nullptr;
+
+// The X connection is gone. When a signal has asked the program to end, the X server most likely
+// went with the same request (a service manager ends every process of a job at once, a headless
+// run's virtual X server among them): the run ends as that signal asks, with the stop reported and
+// the result files flushed whole by exit(), instead of as a failure of the display. Otherwise it
+// is the failure Xlib reports.
+int onXConnectionLost(Display* display)
+{
+    if (int sig = TZorvaApp::interruptSignal()) {
+        TZorvaApp::reportInterruptedRun();
+        exit(128 + sig);
+    }
+    return lostXConnection(display);
+}
+
 // A search path: the environment variable or the built-in default, after the configured entry.
 std::string searchPath(const char* envVar, const char* builtin, const std::string& configured)
 {
@@ -180,6 +196,9 @@ void TZorvaTkApp::initTk(int, char** argv)
     Tk_SetAppName(mainWindow, "zorvane");
     Tk_SetClass(mainWindow, "Zorvane");
     Tk_CreateErrorHandler(Tk_Display(mainWindow), -1, -1, -1, xErrorHandler, nullptr);
+    XIOErrorHandler previous = XSetIOErrorHandler(onXConnectionLost);
+    if (previous != onXConnectionLost)
+        lostXConnection = previous;
     Tk_GeometryRequest(mainWindow, 200, 200);
 }
 

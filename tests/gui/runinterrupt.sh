@@ -4,7 +4,7 @@
 # of a long run: sent to its process group as a terminal's Ctrl-C is, to run.sh alone as kill or a
 # service manager send it, by timeout, a hangup (passed on as SIGTERM), a double Ctrl-C (two
 # signals 0.3 s apart) and a service manager's control-group kill (SIGTERM to run.sh and zorvane
-# in one command). zorvane stops the run and says where in one line on standard error, naming the
+# in one command, and to its virtual X server as well). zorvane stops the run and says where in one line on standard error, naming the
 # first signal it got, its vector file holds whole lines only, it ends by itself (signals within a
 # second of each other are one request), the virtual X server lives until zorvane has ended (no X
 # error) and is gone afterwards with every file it used, and run.sh ends with zorvane's status,
@@ -17,14 +17,16 @@ source "$root/tests/gui/interrupted.sh"
 # The test finds the X server's display number in run.sh's temporary files.
 use_run_sh "$build" "$work"
 
-# send_signals <how> <pid of zorvane> <signal or pause in seconds>...
+# send_signals <how> <pid of zorvane> <pid of the X server> <signal or pause in seconds>...
 send_signals() {
-  local how=$1 zpid=$2 signal
-  shift 2
+  local how=$1 zpid=$2 xpid=$3 signal
+  shift 3
   for signal; do
-    case $signal in
+    case $signal:$how in
       [0-9]*) sleep "$signal" ;;
-      *) if [ "$how" = cgroup ]; then kill -s "$signal" "$pid" "$zpid"; else signal_run "$how" "$signal"; fi ;;
+      *:cgroup) kill -s "$signal" "$pid" "$zpid" ;;
+      *:cgroupx) kill -s "$signal" "$pid" "$zpid" "$xpid" ;;
+      *) signal_run "$how" "$signal" ;;
     esac
   done
 }
@@ -33,9 +35,9 @@ cp "$root/tests/gui/models/mynet.ned" .
 sed -e 's/^sim-time-limit = .*/sim-time-limit = 1000000000s/' "$root/tests/gui/models/my.ini" >long.ini
 
 # Each case: how the signals are sent (see signal_run; cgroup: to run.sh and zorvane in one
-# command), the signals with the pauses between them.
+# command, cgroupx: to the X server too), the signals with the pauses between them.
 for case in "group INT" "group TERM" "alone TERM" "alone INT" "timeout TERM" "alone HUP" "group INT 0.3 INT" \
-  "cgroup TERM"; do
+  "cgroup TERM" "cgroupx TERM"; do
   read -r how signals <<<"$case"
   name=$how-${signals// /-}
   # What zorvane is told: run.sh passes a hangup on as SIGTERM.
@@ -60,7 +62,7 @@ for case in "group INT" "group TERM" "alone TERM" "alone INT" "timeout TERM" "al
   socket=/tmp/.X11-unix/X$display
   inode=$(stat -c '%i %z' "$socket" 2>/dev/null)
   zorvane=$(pgrep -P "$pid" -x zorvane)
-  send_signals "$how" "$zorvane" $signals
+  send_signals "$how" "$zorvane" "$xvfb" $signals
   ended_within 60
   rc=$?
   echo "exit status $rc"
@@ -71,8 +73,11 @@ for case in "group INT" "group TERM" "alone TERM" "alone INT" "timeout TERM" "al
   [ $rc -ne 255 ] || fail "run.sh still ran a minute after $signals ($how)"
   [ "$rc" -eq "$expected" ] || fail "exit status $rc after $signals ($how), expected $expected"
   check_interrupted "$sig" err-$name.log
-  grep -qxF "End run of Zorvane" out-$name.log || fail "zorvane did not end by itself after $signals ($how)"
-  grep -qxF "  $work/model/zorvane.vec" out-$name.log || fail "the vector file is not listed after $signals ($how)"
+  # Without its X server zorvane cannot go on to its usual end, but ends as the signal asked.
+  if [ "$how" != cgroupx ]; then
+    grep -qxF "End run of Zorvane" out-$name.log || fail "zorvane did not end by itself after $signals ($how)"
+    grep -qxF "  $work/model/zorvane.vec" out-$name.log || fail "the vector file is not listed after $signals ($how)"
+  fi
   grep -qiE 'X connection|XIO|fatal IO error|X protocol error|X server' out-$name.log err-$name.log &&
     fail "an X server error after $signals ($how)"
 
