@@ -422,7 +422,9 @@ void TZorvaTkApp::updateStatusBar()
     char buf[64];
     snprintf(buf, sizeof(buf), "Event #%lu", (unsigned long)simulation.eventNumber());
     setLabel(".statusbar.eventlabel", buf);
-    setLabel(".statusbar.timelabel", std::string("T=") + simtimeToStr(simulation.guessNextSimtime()));
+    // With nothing scheduled (no network, the event list ended) the time the simulation is at.
+    simtime_t next = simulation.guessNextSimtime();
+    setLabel(".statusbar.timelabel", std::string("T=") + simtimeToStr(next < 0 ? simulation.simTime() : next));
     snprintf(buf, sizeof(buf), "Msgs scheduled: %u", (unsigned)simulation.msgQueue.length());
     setLabel(".statusbar2.feslength", buf);
     snprintf(buf, sizeof(buf), "Msgs created: %lu", (unsigned long)cMessage::totalMessageCount());
