@@ -8,11 +8,13 @@
 #include <tcl.h>
 
 #include <list>
+#include <memory>
 #include <string>
 
 #include "environment/tzorvaapp.h"
 
 class Speedometer;
+class cException;
 class cSimpleModule;
 class cModule;
 class cObject;
@@ -115,7 +117,19 @@ protected:
     void insertMainText(const char* text, const char* tag);
     bool runNormalLoop();
     bool runExpressLoop();
-    template <typename Events> void executeGuarded(Events events);
+    template <typename Events> std::unique_ptr<cException> executeGuarded(Events events);
+    // Brings the status bars, the timeline, the run state and every inspector window to the
+    // simulation's state.
+    void updateDisplays();
+    // Lets Tk draw the displays before a box opens over them: the user is to see the state that
+    // the box reports when it appears.
+    void drawDisplays();
+    // The box that says how a set-up, a step, a run or finish ended (a termination as a message,
+    // anything else as an error), once the displays are drawn; nothing without one.
+    void reportEnd(std::unique_ptr<cException> end, bool terminated);
+    // After a set-up, failed or not: the state's consequences, the displays, then the box of a
+    // network that was not found or of the error.
+    void setupEnded(std::unique_ptr<cException> error, const std::string& notFound);
     void insertWindowText(TInspector* window, const char* text, int length, const char* tag);
     // The open "As Graphics" window of a module, or of the module that holds a connection.
     TGraphicalModWindow* graphicalWindowOf(cModule* module);

@@ -1,7 +1,10 @@
 // Run control of the GUI: setting up networks and runs, single steps, the run loops and finish.
 #include <sys/time.h>
+#include <tk.h>
 
 #include <cstring>
+
+#include <memory>
 
 #include "environment/speedometer.h"
 #include "gui/tinspector.h"
@@ -33,6 +36,21 @@ long long wallMicros()
     return (long long)now.tv_sec * 1000000 + now.tv_usec;
 }
 
+// Keeps the user's input for later and lets the events that draw windows through.
+Tk_RestrictAction deferInput(ClientData, XEvent* event)
+{
+    switch (event->type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+        return TK_DEFER_EVENT;
+    default:
+        return TK_PROCESS_EVENT;
+    }
+}
+
 // Whether mod is the module or lies below it.
 bool isSameOrBelow(cModule* mod, cModule* ancestor)
 {
@@ -55,6 +73,7 @@ void TZorvaTkApp::newNetwork(const char* name)
         messageBox((std::string("Network '") + name + "' not found.").c_str());
         return;
     }
+    std::unique_ptr<cException> error;
     try {
         if (simState != SIM_NONET) {
             endRun();
@@ -69,21 +88,17 @@ void TZorvaTkApp::newNetwork(const char* name)
         simState = SIM_NEW;
     }
     catch (cException* e) {
-        displayError(e);
-        delete e;
+        error.reset(e);
         simState = SIM_ERROR;
     }
-    runFailed = simState != SIM_NEW;
-    animating = false;
-    updateNetworkRunDisplay();
-    updateNextModuleDisplay();
-    updateStatusBar();
-    updateInspectors();
+    setupEnded(std::move(error), "");
 }
 
 void TZorvaTkApp::newRun(int run)
 {
     BusyScope busy(this);
+    std::unique_ptr<cException> error;
+    std::string notFound;
     try {
         if (simState != SIM_NONET) {
             endRun();
@@ -92,28 +107,34 @@ void TZorvaTkApp::newRun(int run)
         }
         runNumber = run;
         readPerRunOptions(run);
-        cNetworkType* network = findNetwork(networkName.c_str());
-        if (!network) {
-            runFailed = true;
-            messageBox((std::string("Network '") + networkName + "' not found.").c_str());
-            return;
+        if (cNetworkType* network = findNetwork(networkName.c_str())) {
+            TCL_EVAL_SCRIPT(interp, "clear_windows");
+            simulation.setupNetwork(network, run);
+            startRun();
+            simState = SIM_NEW;
         }
-        TCL_EVAL_SCRIPT(interp, "clear_windows");
-        simulation.setupNetwork(network, run);
-        startRun();
-        simState = SIM_NEW;
+        else {
+            notFound = "Network '" + networkName + "' not found.";
+        }
     }
     catch (cException* e) {
-        displayError(e);
-        delete e;
+        error.reset(e);
         simState = SIM_ERROR;
     }
+    setupEnded(std::move(error), notFound);
+}
+
+void TZorvaTkApp::setupEnded(std::unique_ptr<cException> error, const std::string& notFound)
+{
     runFailed = simState != SIM_NEW;
     animating = false;
     updateNetworkRunDisplay();
-    updateNextModuleDisplay();
-    updateStatusBar();
-    updateInspectors();
+    updateDisplays();
+    if (!notFound.empty()) {
+        drawDisplays();
+        messageBox(notFound.c_str());
+    }
+    reportEnd(std::move(error), false);
 }
 
 void TZorvaTkApp::rebuild()
@@ -128,9 +149,9 @@ void TZorvaTkApp::rebuild()
         inspect(top, 0, "", nullptr);
 }
 
-// Runs the events of a step or a run; the state records how they ended, and kernel errors
-// reach the user as message boxes.
-template <typename Events> void TZorvaTkApp::executeGuarded(Events events)
+// Runs the events of a step or a run and records in the state how they ended; returns the
+// termination or error that ended them, which the caller reports once the displays show the end.
+template <typename Events> std::unique_ptr<cException> TZorvaTkApp::executeGuarded(Events events)
 {
     try {
         events();
@@ -142,17 +163,55 @@ template <typename Events> void TZorvaTkApp::executeGuarded(Events events)
     }
     catch (cTerminationException* e) {
         simState = SIM_TERMINATED;
+        std::unique_ptr<cException> end(e);
         stoppedWithTerminationException(e);
-        displayMessage(e);
-        delete e;
+        return end;
     }
     catch (cException* e) {
         simState = SIM_ERROR;
         runFailed = true;
+        std::unique_ptr<cException> end(e);
         stoppedWithException(e);
-        displayError(e);
-        delete e;
+        return end;
     }
+    return nullptr;
+}
+
+void TZorvaTkApp::updateDisplays()
+{
+    updateNextModuleDisplay();
+    updateStatusBar();
+    updateInspectors();
+}
+
+void TZorvaTkApp::drawDisplays()
+{
+    Tk_Window mainWindow = interp ? Tk_MainWindow(interp) : nullptr;
+    if (!mainWindow)
+        return;
+    // The idle redraws, then what the X server answers to windows whose size changed (their new
+    // size, exposures) and the redraws that follow, until nothing is left to draw. The user's
+    // input waits for the box, whose grab decides where it goes, and no timer runs meanwhile.
+    ClientData previousArg;
+    Tk_RestrictProc* previous = Tk_RestrictEvents(deferInput, nullptr, &previousArg);
+    const int flags = TCL_WINDOW_EVENTS | TCL_IDLE_EVENTS | TCL_DONT_WAIT;
+    do {
+        while (Tcl_DoOneEvent(flags))
+            ;
+        XSync(Tk_Display(mainWindow), False);
+    } while (Tcl_DoOneEvent(flags));
+    Tk_RestrictEvents(previous, previousArg, &previousArg);
+}
+
+void TZorvaTkApp::reportEnd(std::unique_ptr<cException> end, bool terminated)
+{
+    if (!end)
+        return;
+    drawDisplays();
+    if (terminated)
+        displayMessage(end.get());
+    else
+        displayError(end.get());
 }
 
 void TZorvaTkApp::oneStep()
@@ -167,17 +226,16 @@ void TZorvaTkApp::oneStep()
     startClock();
     if (simulation.scheduler())
         simulation.scheduler()->executionResumed();
-    executeGuarded([this] {
+    std::unique_ptr<cException> end = executeGuarded([this] {
         if (cSimpleModule* mod = simulation.selectNextModule()) {
             if (opt.printBanners)
                 printEventBanner(mod);
             simulation.doOneEvent(mod);
         }
-        updateStatusBar();
-        updateNextModuleDisplay();
-        updateInspectors();
     });
     stopClock();
+    updateDisplays();
+    reportEnd(std::move(end), simState == SIM_TERMINATED);
     stopSimulationFlag = false;
     if (simState == SIM_TERMINATED)
         finishSimulation();
@@ -202,7 +260,7 @@ void TZorvaTkApp::runSimulation(int mode, simtime_t untilTime, long untilEvent, 
     startClock();
     if (simulation.scheduler())
         simulation.scheduler()->executionResumed();
-    executeGuarded([this] {
+    std::unique_ptr<cException> end = executeGuarded([this] {
         bool more;
         do {
             more = runMode == RUNMODE_EXPRESS ? runExpressLoop() : runNormalLoop();
@@ -211,15 +269,14 @@ void TZorvaTkApp::runSimulation(int mode, simtime_t untilTime, long untilEvent, 
     if (interrupted() && simState == SIM_READY)
         reportInterruptedRun();
     stopClock();
-    stopSimulationFlag = false;
     animating = true;
     ev.disable_tracing = false;
+    clearPerformanceDisplay();
+    updateDisplays();
+    reportEnd(std::move(end), simState == SIM_TERMINATED);
+    stopSimulationFlag = false;
     if (simState == SIM_TERMINATED)
         finishSimulation();
-    updateNextModuleDisplay();
-    clearPerformanceDisplay();
-    updateStatusBar();
-    updateInspectors();
 }
 
 bool TZorvaTkApp::runNormalLoop()
@@ -342,27 +399,25 @@ void TZorvaTkApp::finishSimulation()
     for (TInspector* insp : inspectors)
         if (insp->getType() == INSP_MODULEOUTPUT)
             insertWindowText(insp, FINISH_TEXT, (int)strlen(FINISH_TEXT), "event");
+    std::unique_ptr<cException> finishError, endError;
     try {
         simulation.callFinish();
         ev.flushlastline();
     }
     catch (cException* e) {
-        runFailed = true;
-        displayError(e);
-        delete e;
+        finishError.reset(e);
     }
     try {
         endRun();
     }
     catch (cException* e) {
-        runFailed = true;
-        displayError(e);
-        delete e;
+        endError.reset(e);
     }
+    runFailed = runFailed || finishError || endError;
     simState = SIM_FINISHCALLED;
-    updateStatusBar();
-    updateNextModuleDisplay();
-    updateInspectors();
+    updateDisplays();
+    reportEnd(std::move(finishError), false);
+    reportEnd(std::move(endError), false);
 }
 
 void TZorvaTkApp::breakpointHit(const char* label, cModule* module)

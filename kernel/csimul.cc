@@ -293,6 +293,9 @@ void cSimulation::deleteNetwork()
     lastid = 0;
     networktype = nullptr;
     msgQueue.clear();
+    // The clock and the event count were the network's: a set-up that fails, or none, shows none.
+    simtime = 0;
+    eventnum = 0;
 }
 
 //--- event loop ---

@@ -146,7 +146,8 @@ public:
     void startRun();
     void callFinish();
     void endRun() {}
-    // Deletes the module tree, the module table and the scheduled messages.
+    // Deletes the module tree, the module table and the scheduled messages, and sets the time
+    // and the event count back to 0.
     void deleteNetwork();
     cNetworkType* networkType() const { return networktype; }
     int runNumber() const { return runnumber; }

@@ -153,8 +153,8 @@ proc clear_windows {} {
     redraw_timeline
 }
 
-# Called after the program has refreshed its inspectors. A step refreshes them before it
-# leaves the running state, so the controls are refreshed again once the command is over.
+# Called after the program has refreshed its inspectors, also in the middle of a run, so the
+# controls are refreshed again once the command is over.
 proc inspectorupdate_callback {} {
     ridud::ui::refresh
     ridud::main::trim

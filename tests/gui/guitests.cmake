@@ -41,6 +41,8 @@ zrx_gui_test(fields fields.tcl -f tricky.ini -l $<TARGET_FILE_DIR:zrx_guitestlib
 zrx_gui_test(controls controls.tcl -f controls.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
 # Commands run from inside the program's dialogs, among them those that would delete the network.
 zrx_gui_test(dialogs dialogs.tcl -f dialogs.ini)
+# The box that says how a run, a step or a set-up ended opens over the windows showing that end.
+zrx_gui_test(runend runend.tcl -f runend.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
 zrx_gui_test(statwindows statwindows.tcl -f statwindows.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
 # NED files and libraries loaded from the File menu; the library is loaded there, not at start.
 zrx_gui_test(loading loading.tcl -f ppnet.ini)

@@ -371,6 +371,25 @@ TEST_F(cSimulationNetwork, DeleteNetworkFreesTableTypeAndEvents)
     simulation.deleteNetwork();                        // nothing left to delete
 }
 
+// The clock and the event count were the deleted network's run: a set-up that fails afterwards
+// shows neither.
+TEST_F(cSimulationNetwork, DeletedNetworkTakesItsTimeAndEventCountAlong)
+{
+    setUpNetwork();
+    schedule("tick", leaf("c"), 2.5);
+    simulation.doOneEvent(simulation.selectNextModule());
+    ASSERT_EQ(simulation.eventNumber(), 1);
+    ASSERT_EQ(simulation.simTime(), 2.5);
+
+    network.build = [] {
+        buildTree();
+        throw new cRuntimeError("builder failed");
+    };
+    EXPECT_EQ(errorOf([&] { setUpNetwork(); }), "builder failed");
+    EXPECT_EQ(simulation.eventNumber(), 0);
+    EXPECT_EQ(simulation.simTime(), 0);
+}
+
 TEST_F(cSimulationNetwork, DeleteNetworkIsRefusedWhileModuleCodeRuns)
 {
     setUpNetwork();

@@ -1,6 +1,7 @@
 // Loaded with "-l" into the GUI by its tests: a module that hits a breakpoint at every third
 // tick, a network whose name and module name hold Tcl metacharacters, a network whose module
-// ends the run with an error at its third tick, and a point-to-point sink that also fills two
+// ends the run with an error at its third tick, a module after whose fifth tick no event is left
+// (declared in NED by the tests that use it), and a point-to-point sink that also fills two
 // density estimators, for the histogram windows.
 #include <vector>
 
@@ -49,6 +50,22 @@ protected:
     {
         if (++ticks == 3)
             error("third tick refused");
+        scheduleAt(simTime() + 1, msg);
+    }
+};
+
+// Its fifth tick schedules nothing more: the run ends with the event list.
+class EndTicker : public cSimpleModule {
+    int ticks = 0;
+
+protected:
+    void initialize() override { scheduleAt(1, new cMessage("tick")); }
+    void handleMessage(cMessage* msg) override
+    {
+        if (++ticks == 5) {
+            delete msg;
+            return;
+        }
         scheduleAt(simTime() + 1, msg);
     }
 };
@@ -109,6 +126,7 @@ public:
 } // namespace
 
 Define_Module(BkptTicker);
+Define_Module(EndTicker);
 Define_Module(HistSink);
 Register_ModuleInterface(BkptTicker, tickerDecl);
 EXECUTE_ON_STARTUP(networks.instance()->add(new TrickyNetwork));
