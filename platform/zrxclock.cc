@@ -29,9 +29,16 @@ public:
     }
 };
 
-// Constant-initialised, so the clock works during static construction too.
-SystemClock systemClock;
-zrx_Clock* current = &systemClock;
+// Constant-initialised, so that the clock works during static construction too, and never
+// destroyed, so that it works during static destruction as well: the handler of SIGINT and
+// SIGTERM reads it whenever a signal comes, also while the program ends.
+union SystemClockHolder {
+    SystemClock clock;
+    constexpr SystemClockHolder() : clock() {}
+    ~SystemClockHolder() {}
+};
+SystemClockHolder holder;
+zrx_Clock* current = &holder.clock;
 
 } // namespace
 
@@ -42,5 +49,5 @@ zrx_Clock& zrx_clock()
 
 void zrx_setClock(zrx_Clock* clock)
 {
-    current = clock ? clock : &systemClock;
+    current = clock ? clock : &holder.clock;
 }

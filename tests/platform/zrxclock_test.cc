@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <sys/time.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 volatile sig_atomic_t alarms = 0;
@@ -53,6 +56,36 @@ TEST(zrx_clock, SleepLastsThroughSignals)
     sigaction(SIGALRM, &previous, nullptr);
     EXPECT_GT(alarms, 0);
     EXPECT_GE(elapsed, 60000);
+}
+
+// Set in the child of the death test below: at its very end, after every static object of the
+// program is destroyed, the clock is read, as the handler of a signal that comes then reads it.
+bool readClockAtTheEnd = false;
+
+void readClockAfterStaticObjects()
+{
+    if (!readClockAtTheEnd)
+        return;
+    int64_t first = zrx_clock().nowMicros();
+    int64_t second = zrx_clock().nowMicros();
+    fprintf(stderr, "clock at the end: %s\n", first > 0 && second >= first ? "ticking" : "wrong");
+    fflush(stderr);
+}
+
+// Registered before any static object's destructor is: runs after all of them.
+__attribute__((constructor(101))) void registerClockReadAtTheEnd()
+{
+    atexit(readClockAfterStaticObjects);
+}
+
+TEST(zrx_clockDeathTest, SystemClockWorksAfterTheStaticObjectsAreGone)
+{
+    EXPECT_EXIT(
+        {
+            readClockAtTheEnd = true;
+            exit(0);
+        },
+        testing::ExitedWithCode(0), "clock at the end: ticking");
 }
 
 TEST(zrx_clock, InstalledClockReplacesTheSystemOneUntilRemoved)
