@@ -57,10 +57,6 @@ proc dialogs_made {{w .}} {
     return $found
 }
 
-proc menuitem {menu label} {
-    .menubar.$menu invoke [.menubar.$menu index $label]
-}
-
 set nobody "(no answer without a person at the display)"
 
 run_tests {
@@ -88,11 +84,11 @@ run_tests {
         {tk_chooseColor -initialcolor red} "" [list "Color: cancelled $nobody"] \
         {tk_dialog .question Pick "Which one?" "" 1 First Second} 1 {{Pick: Which one? (1)}} \
         {after 0 {error "failed in the background"}; update} "" {{Error: failed in the background}} \
-        {menuitem file "New Network..."} "" [list "New Network: cancelled $nobody"] \
-        {menuitem file "Load NED File..."} "" [list "Load NED File: cancelled $nobody"] \
-        {menuitem file "Create Snapshot..."} "" [list "Create Snapshot: Label of the snapshot: $nobody"] \
-        {menuitem simulate "Run Until..."} "" [list "Run Until: cancelled $nobody"] \
-        {menuitem options "Simulation Options..."} "" [list "Simulation Options: cancelled $nobody"] \
+        {menu_invoke file "New Network..."} "" [list "New Network: cancelled $nobody"] \
+        {menu_invoke file "Load NED File..."} "" [list "Load NED File: cancelled $nobody"] \
+        {menu_invoke file "Create Snapshot..."} "" [list "Create Snapshot: Label of the snapshot: $nobody"] \
+        {menu_invoke simulate "Run Until..."} "" [list "Run Until: cancelled $nobody"] \
+        {menu_invoke options "Simulation Options..."} "" [list "Simulation Options: cancelled $nobody"] \
     ]
     foreach {script result printed} $cases {
         lassign [asked $script] r p
@@ -106,7 +102,7 @@ run_tests {
     check "nothing run" 0 [eventnum]
 
     # The About box takes its one answer and shows its several lines.
-    lassign [asked {menuitem help "About Zorvane"}] r p
+    lassign [asked {menu_invoke help "About Zorvane"}] r p
     check "About: the first line" "About Zorvane: Zorvane discrete-event network simulator" [lindex $p 0]
 
     # The question the network window asks before drawing a large module (from the program, a

@@ -371,15 +371,6 @@ proc stop_watching {} {
     after cancel watch
 }
 
-# All widgets below w.
-proc descendants {w} {
-    set all {}
-    foreach c [winfo children $w] {
-        lappend all $c {*}[descendants $c]
-    }
-    return $all
-}
-
 # The input widget in the grid row of the label with this text.
 proc field {w text} {
     foreach l [descendants $w] {
@@ -390,15 +381,6 @@ proc field {w text} {
         }
     }
     error "no field \"$text\" in [wm title $w]"
-}
-
-proc button_labelled {w text} {
-    foreach b [descendants $w] {
-        if {[winfo class $b] eq "TButton" && [$b cget -text] eq $text} {
-            return $b
-        }
-    }
-    error "no button \"$text\" in [wm title $w]"
 }
 
 proc type_into {entry text} {

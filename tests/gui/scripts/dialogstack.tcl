@@ -151,19 +151,6 @@ proc cautious {} {
     uplevel #0 [lindex $ridud::dlg::waiting end]
 }
 
-# The button of the dialog $d with the given text.
-proc button {d text} {
-    set todo [winfo children $d]
-    while {[llength $todo] > 0} {
-        set todo [lassign $todo w]
-        if {[winfo class $w] in {TButton Button} && [$w cget -text] eq $text} {
-            return $w
-        }
-        lappend todo {*}[winfo children $w]
-    }
-    error "no button $text in [name $d]"
-}
-
 # Brings the windows over the main window again, each with a part of its own in view, after a
 # click into the main window raised it over them.
 proc stackwindows {} {
@@ -230,7 +217,7 @@ run_tests {
         set {::probed(the Run Until warning)} 0
         after 50 [list probe "the Run Until warning" rununtil-warning {$::until $insp [netwin] $stat .} \
             {cautious; after 100 cautious} $d]
-        exec xdotool mousemove --sync {*}[middle [button $d Run]] click 1
+        exec xdotool mousemove --sync {*}[middle [button_labelled $d Run]] click 1
     }
     stackwindows
     withprobe "Run Until" rununtil {$insp [netwin]} rununtil_probe ridud::act::rununtil

@@ -38,6 +38,31 @@ proc close_window {w} {
     }
 }
 
+# Chooses the entry with this label in a menu of the menu bar (file, simulate, ...), as a click on
+# it does.
+proc menu_invoke {menu label} {
+    .menubar.$menu invoke [.menubar.$menu index $label]
+}
+
+# All widgets below w.
+proc descendants {w} {
+    set all {}
+    foreach c [winfo children $w] {
+        lappend all $c {*}[descendants $c]
+    }
+    return $all
+}
+
+# The button of the window w with this text.
+proc button_labelled {w text} {
+    foreach b [descendants $w] {
+        if {[winfo class $b] eq "TButton" && [$b cget -text] eq $text} {
+            return $b
+        }
+    }
+    error "no button \"$text\" in [wm title $w]"
+}
+
 proc check {what expected actual} {
     if {$expected eq $actual} {
         incr ::passed

@@ -26,7 +26,7 @@ proc load_from_menu {label file} {
     set ::pick $file
     set ::messages {}
     set mark [.main.text index "end - 1 char"]
-    .menubar.file invoke [.menubar.file index $label]
+    menu_invoke file $label
     update
     set lines {}
     foreach line [split [.main.text get $mark end] \n] {

@@ -131,10 +131,6 @@ proc pixels_differing {a b} {
     return $count
 }
 
-proc menu_invoke {menu label} {
-    .menubar.$menu invoke [.menubar.$menu index $label]
-}
-
 # Steps from the Simulate menu until the run has ended, as a person would (the event loop runs
 # between the steps).
 proc steps_to_end {} {

@@ -400,14 +400,6 @@ proc dialog_keys {} {
     close_window $d
 }
 
-proc descendants {w} {
-    set all {}
-    foreach c [winfo children $w] {
-        lappend all $c {*}[descendants $c]
-    }
-    return $all
-}
-
 # The windows' own keys: the place, the command opening it, the text typed into the focused
 # field (none: the widget is not a field), the key, and the condition that holds after it ($w is
 # the widget, $obj the object its window inspects).
