@@ -98,7 +98,9 @@ endforeach()
 
 # Every kind of dialog, ours and Tk's, stays above every window of the program while the user
 # clicks into the others under a window manager, also one opened from a waiting dialog.
-zrx_gui_test(dialogstack dialogstack.tcl -f placement.ini RUNNER --wm --screen 1366x768)
+# On the example and on a model of one's own that the spring embedder lays out.
+zrx_gui_test(dialogstack dialogstack.tcl -f dialogstack.ini RUNNER --wm --screen 1366x768)
+zrx_gui_test(dialogstack.laidout dialogstack.tcl -f dialogstack.ini -r 1 RUNNER --wm --screen 1366x768)
 
 # Message names and bubbles on the network window overprint nothing, in two close chains of
 # modules, in the example, beside squeezed sources and on networks laid out by the spring embedder.

@@ -323,6 +323,7 @@ proc watch {} {
         if {![dict exists $::seen $w]} {
             dict set ::seen $w 0
             lappend ::dialogs $title
+            check_grouped $w
             if {[dict exists $::answers $title]} {
                 set cmd [dict get $::answers $title]
                 dict unset ::answers $title
@@ -349,6 +350,17 @@ proc watch {} {
         }
     }
     after 5 watch
+}
+
+# The window manager keeps a dialog that waits above every window of the program only when
+# all of them are of the main window's window group and the dialog is one of the group's: each
+# window a control opens, ours or Tk's, is checked as it appears.
+proc check_grouped {w} {
+    set title [wm title $w]
+    check "\"$title\": in the main window's window group" . [wm group $w]
+    if {[winfo class $w] in {Dialog TkFDialog TkChooseDir TkColorDialog ErrorDialog}} {
+        check_true "\"$title\": typed as a dialog" {"dialog" in [wm attributes $w -type]}
+    }
 }
 
 proc answer {cmd w} {

@@ -3,8 +3,8 @@
 # and stays above them while the user clicks into each of the others (real clicks through the X
 # server, which the window manager answers by raising the window clicked); one opened while
 # another dialog waits stays above that one as well. The windows are placed where users drag
-# them: over the middle of the main window, where dialogs open. Screenshots of the whole screen
-# go to the artefacts.
+# them: over the middle of the main window, where dialogs open; on the example and on a model laid
+# out by the spring embedder. Screenshots of the whole screen go to the artefacts.
 set here [file dirname [info script]]
 # the program's own message box: the one guitest.tcl puts in its place answers without showing
 rename messagebox ridud_messagebox
@@ -88,7 +88,7 @@ proc clickinto {what w} {
 }
 
 proc screenshot {name} {
-    exec -ignorestderr import -window root png:[file join $::env(ZRX_ARTEFACTS) dialogstack-$name.png]
+    exec -ignorestderr import -window root png:[file join $::env(ZRX_ARTEFACTS) dialogstack-$::network-$name.png]
 }
 
 # probe what shot others answer ?outer?: run from the event loop while the program opens a
@@ -167,8 +167,11 @@ run_tests {
     # The windows of a user who looks into the model: the source's inspector (as a double click
     # in the object tree opens it), the network window, the sink's statistic and vector windows,
     # all dragged over the main window, overlapping where the dialogs open.
-    set insp [ridud::insp::open [zrx_modulebypath ppnet.source]]
-    set sink [zrx_modulebypath ppnet.sink]
+    # the example, or a model laid out by the spring embedder: a source and a sink of each
+    set ::network [zrx_getobjectfullname [zrx_object_systemmodule]]
+    lassign [dict get {ppnet {source sink} fourlines {src[0] dst[0]}} $::network] source sinkname
+    set insp [ridud::insp::open [zrx_modulebypath $::network.$source]]
+    set sink [zrx_modulebypath $::network.$sinkname]
     foreach o [zrx_getsubobjects $sink 100] {
         switch -- [zrx_getobjectclassname $o] {
             cOutVector { set vector [zrx_inspect $o 2] }
@@ -188,7 +191,7 @@ run_tests {
     # are one window group with the main window, the group its dialogs are kept above.
     ridud::find::open
     ridud::mw::messagewindow
-    zrx_inspect [zrx_modulebypath ppnet.sink] 3
+    zrx_inspect $sink 3
     settle
     stackwindows
     foreach w [wm stackorder .] {
