@@ -14,6 +14,7 @@
 #include "kernel/csimul.h"
 #include "kernel/ctypes.h"
 #include "kernel/onstartup.h"
+#include "platform/zrxfiles.h"
 
 Register_Class(cFileOutputVectorManager);
 Register_Class(cFileOutputScalarManager);
@@ -65,7 +66,7 @@ void removeOldFile(const char* what, const char* fname)
     throw new cRuntimeError("Cannot write output %s file `%s'", kind, fname ? fname : "");
 }
 
-FILE* openResultFile(const char* kind, const char* fname)
+FILE* openResultFile(const char* kind, const char* fname, int64_t& sizeAtOpen)
 {
     // Before the first run there is no file name; the record must not vanish unnoticed.
     if (!fname)
@@ -73,10 +74,27 @@ FILE* openResultFile(const char* kind, const char* fname)
     FILE* f = fopen(fname, "a");
     if (!f)
         throw new cRuntimeError("Cannot open output file `%s'", fname);
+    sizeAtOpen = 0;
+    zrx_fileSize(fname, sizeAtOpen); // stays 0 for a device or a FIFO
     return f;
 }
 
-void closeResultFile(FILE*& f, const char* kind, const char* fname)
+// A write failed (a full disk, say): the stream is closed, and of a buffer that got through only
+// in part the cut line is taken away again, so that the file ends with a whole line.
+[[noreturn]] void abandonResultFile(FILE*& f, bool& writeFailed, int64_t sizeAtOpen, const char* kind,
+                                    const char* fname)
+{
+    writeFailed = true;
+    if (f) {
+        fclose(f);
+        f = nullptr;
+    }
+    if (fname)
+        zrx_cutToWholeLines(fname, sizeAtOpen);
+    throwWriteError(kind, fname);
+}
+
+void closeResultFile(FILE*& f, bool& writeFailed, int64_t sizeAtOpen, const char* kind, const char* fname)
 {
     if (!f)
         return;
@@ -85,7 +103,7 @@ void closeResultFile(FILE*& f, const char* kind, const char* fname)
     // A write that failed earlier may have left nothing for fclose to fail on.
     bool failed = ferror(old) != 0;
     if (fclose(old) != 0 || failed)
-        throwWriteError(kind, fname);
+        abandonResultFile(f, writeFailed, sizeAtOpen, kind, fname);
 }
 
 // Appends a number as printf's "%.*g" writes it (std::to_chars is defined to give the same text,
@@ -124,17 +142,20 @@ cFileOutputVectorManager::~cFileOutputVectorManager()
 
 void cFileOutputVectorManager::writeError()
 {
-    throwWriteError("vector", fname);
+    abandonResultFile(f, writeFailed, sizeAtOpen, "vector", fname);
 }
 
 void cFileOutputVectorManager::openFile()
 {
-    f = openResultFile("vector", fname);
+    // After a failed write the declarations of vectors may be among what was cut away.
+    if (writeFailed)
+        writeError();
+    f = openResultFile("vector", fname, sizeAtOpen);
 }
 
 void cFileOutputVectorManager::closeFile()
 {
-    closeResultFile(f, "vector", fname);
+    closeResultFile(f, writeFailed, sizeAtOpen, "vector", fname);
 }
 
 void cFileOutputVectorManager::startRun()
@@ -143,6 +164,7 @@ void cFileOutputVectorManager::startRun()
     delete[] fname;
     fname = nullptr;
     fname = runFileName("output-vector-file", "zorvane.vec");
+    writeFailed = false;
     removeOldFile("old output vector file", fname);
 }
 
@@ -280,17 +302,20 @@ cFileOutputScalarManager::~cFileOutputScalarManager()
 
 void cFileOutputScalarManager::writeError()
 {
-    throwWriteError("scalar", fname);
+    abandonResultFile(f, writeFailed, sizeAtOpen, "scalar", fname);
 }
 
 void cFileOutputScalarManager::openFile()
 {
-    f = openResultFile("scalar", fname);
+    // After a failed write the run's header may be among what was cut away.
+    if (writeFailed)
+        writeError();
+    f = openResultFile("scalar", fname, sizeAtOpen);
 }
 
 void cFileOutputScalarManager::closeFile()
 {
-    closeResultFile(f, "scalar", fname);
+    closeResultFile(f, writeFailed, sizeAtOpen, "scalar", fname);
 }
 
 void cFileOutputScalarManager::startRun()
@@ -300,6 +325,7 @@ void cFileOutputScalarManager::startRun()
     fname = nullptr;
     fname = runFileName("output-scalar-file", "zorvane.sca");
     initialized = false;
+    writeFailed = false;
 }
 
 void cFileOutputScalarManager::endRun()

@@ -4,6 +4,7 @@
 #ifndef ZRX_ENVIRONMENT_FILEMGRS_H
 #define ZRX_ENVIRONMENT_FILEMGRS_H
 
+#include <cstdint>
 #include <cstdio>
 
 #include "environment/coutputscalarmanager.h"
@@ -27,6 +28,8 @@ protected:
     FILE* f = nullptr;     // null while closed
     long nextid = 0;
     int prec;
+    int64_t sizeAtOpen = 0;   // what the file held before this opening: never cut away
+    bool writeFailed = false; // in this run: the file was closed with whole lines, nothing more goes in
 
     void openFile();
     void closeFile();
@@ -59,6 +62,8 @@ protected:
     FILE* f = nullptr;
     int prec;
     bool initialized = false; // the run header has been written
+    int64_t sizeAtOpen = 0;   // earlier runs' and invocations' lines: never cut away
+    bool writeFailed = false; // in this run: the file was closed with whole lines, nothing more goes in
 
     void openFile();
     void closeFile();

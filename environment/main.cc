@@ -1,4 +1,5 @@
 // The program's entry point.
+#include <csignal>
 #include <cstdio>
 
 #include <exception>
@@ -14,6 +15,9 @@ int main(int argc, char** argv)
 {
     cMainRunningFlag running;
     TZorvaApp::catchInterrupts();
+    // A reader that went away (standard output into "head", a FIFO named as a result file) makes
+    // the writes to it fail instead of killing the program with its result files half-written.
+    signal(SIGPIPE, SIG_IGN);
     printf("Zorvane Discrete Event Simulation  (C) 2026 Zorvane developers\n");
     printf("Release: " ZRX_VERSION_STR "\n");
     printf("See the license for distribution terms and warranty disclaimer\n");
@@ -41,6 +45,11 @@ int main(int argc, char** argv)
         r = 1;
     }
     printf("\nEnd run of Zorvane\n");
+    // Output lost on the way (its reader ended, a full disk) is a failure, not a silent success.
+    if ((fflush(stdout) != 0 || ferror(stdout)) && r == 0) {
+        fprintf(stderr, "\n<!> Error: cannot write standard output\n");
+        r = 1;
+    }
     // As a shell reports a program ended by the signal, while the files were closed properly.
     if (int sig = TZorvaApp::interruptSignal())
         return 128 + sig;

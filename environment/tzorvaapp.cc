@@ -91,12 +91,26 @@ void TZorvaApp::catchInterrupts()
     struct sigaction action = {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    for (int sig : INTERRUPT_SIGNALS)
+        sigaddset(&action.sa_mask, sig);
     // Writes to the result files must not fail half-way with EINTR.
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int sig : INTERRUPT_SIGNALS)
+        sigaction(sig, &action, nullptr);
+}
+
+const char* TZorvaApp::interruptSignalName(int sig)
+{
+    switch (sig) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
 }
 
 void TZorvaApp::reportInterruptedRun()
@@ -109,8 +123,8 @@ void TZorvaApp::reportInterruptedRun()
     // After what the run printed so far, when both go to the same place.
     fflush(stdout);
     // The number of the event that would have come next, as the banners and the GUI count them.
-    fprintf(stderr, "Interrupted by %s: the run stopped before event #%lld, at T=%.15gs\n",
-            sig == SIGINT ? "SIGINT" : "SIGTERM", (long long)simulation.eventNumber(), (double)simulation.simTime());
+    fprintf(stderr, "Interrupted by %s: the run stopped before event #%lld, at T=%.15gs\n", interruptSignalName(sig),
+            (long long)simulation.eventNumber(), (double)simulation.simTime());
 }
 
 TZorvaApp::~TZorvaApp()

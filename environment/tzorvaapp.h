@@ -4,6 +4,7 @@
 #ifndef ZRX_ENVIRONMENT_TZORVAAPP_H
 #define ZRX_ENVIRONMENT_TZORVAAPP_H
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <sys/time.h>
@@ -209,7 +210,8 @@ public:
     void stoppedWithTerminationException(cTerminationException* e);
     void stoppedWithException(cException* e);
 
-    // Ctrl-C (SIGINT) and SIGTERM. The first signal is only recorded: the run loops see it at the
+    // Ctrl-C (SIGINT), SIGTERM and a hangup (SIGHUP: the terminal closed), each a request to stop.
+    // The first signal is only recorded: the run loops see it at the
     // next event boundary and end the run as a stop by the user does (finish() is not called),
     // and the program then shuts down normally, closing its result files. Signals within a second
     // of the first are the same request and only recorded as well, also while the files are being
@@ -217,6 +219,9 @@ public:
     // same moment, and a double Ctrl-C is one request. Only a signal later than that ends the
     // program at once. Installed by main, so that only the executable is affected.
     static void catchInterrupts();
+    static constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+    // "SIGINT", "SIGTERM" or "SIGHUP".
+    static const char* interruptSignalName(int sig);
     // The signal that asked the program to end; 0 when none did.
     static int interruptSignal() { return pendingInterrupt; }
     static bool interrupted() { return pendingInterrupt != 0; }

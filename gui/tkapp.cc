@@ -227,15 +227,32 @@ int TZorvaTkApp::run()
     // What the program printed so far comes before what the start-up commands print.
     fflush(stdout);
     interruptPoll = Tcl_CreateTimerHandler(INTERRUPT_POLL_MS, pollInterrupt, this);
-    TCL_EVAL_SCRIPT(interp, "startup_commands");
-    // The loop also ends when the main window is gone, whoever destroyed it, and on SIGINT or
-    // SIGTERM: a run in progress stops first, in its own loop, and dialogs are answered. The
-    // poll timer wakes the loop up.
+    if (Tcl_EvalEx(interp, "startup_commands", -1, TCL_EVAL_GLOBAL) == TCL_ERROR) {
+        if (inBatchMode()) {
+            // Nobody is there to read the error or to close the window: waiting would be for ever.
+            fprintf(stderr, "\n<!> Error in the start-up commands: %s\n", Tcl_GetStringResult(interp));
+            runFailed = true;
+            exitFlag = true;
+        }
+        else {
+            tclReport(interp, TCL_ERROR, __FILE__, __LINE__);
+        }
+    }
+    // The loop also ends when the main window is gone, whoever destroyed it, and on SIGINT,
+    // SIGTERM or SIGHUP: a run in progress stops first, in its own loop, and dialogs are
+    // answered. The poll timer wakes the loop up.
     while (!exitFlag && !interrupted() && Tk_GetNumMainWindows() > 0)
         Tcl_DoOneEvent(TCL_ALL_EVENTS);
     Tcl_DeleteTimerHandler(interruptPoll);
     interruptPoll = nullptr;
     return runFailed ? 1 : 0;
+}
+
+bool TZorvaTkApp::inBatchMode()
+{
+    Tcl_Obj* batch = Tcl_GetVar2Ex(interp, "ridud::batch", nullptr, TCL_GLOBAL_ONLY);
+    int on = 0;
+    return batch && Tcl_GetBooleanFromObj(nullptr, batch, &on) == TCL_OK && on;
 }
 
 void TZorvaTkApp::pollInterrupt(ClientData data)

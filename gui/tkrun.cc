@@ -389,7 +389,7 @@ bool TZorvaTkApp::runExpressLoop()
 
 void TZorvaTkApp::finishSimulation()
 {
-    // After SIGINT or SIGTERM the program is on its way out: no model code runs any more, so a
+    // After SIGINT, SIGTERM or SIGHUP the program is on its way out: no model code runs any more, so a
     // run ends as a user's stop ends it, whatever the start-up commands ask next.
     if (interrupted())
         return;

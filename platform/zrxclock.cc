@@ -30,8 +30,8 @@ public:
 };
 
 // Constant-initialised, so that the clock works during static construction too, and never
-// destroyed, so that it works during static destruction as well: the handler of SIGINT and
-// SIGTERM reads it whenever a signal comes, also while the program ends.
+// destroyed, so that it works during static destruction as well: the handler of the stop
+// signals reads it whenever a signal comes, also while the program ends.
 union SystemClockHolder {
     SystemClock clock;
     constexpr SystemClockHolder() : clock() {}

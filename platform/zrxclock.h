@@ -13,7 +13,7 @@ class zrx_Clock {
 public:
     virtual ~zrx_Clock() = default;
     // Microseconds since an arbitrary fixed moment; never decreases. Async-signal-safe: the
-    // handler of SIGINT and SIGTERM reads it.
+    // handler of the stop signals reads it.
     virtual int64_t nowMicros() = 0;
     // Returns after at least that many microseconds; at once for 0 or less.
     virtual void sleepMicros(int64_t micros) = 0;

@@ -62,6 +62,45 @@ int zrx_makePrivateDirectory(const std::string& dir)
     return zrx_checkPrivateDirectory(dir);
 }
 
+int zrx_cutToWholeLines(const char* path, int64_t keep)
+{
+    // Opening a device or a FIFO may have effects of its own: those are not even opened.
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return 0;
+    int fd = open(path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return 0;
+    }
+    // Backwards from the end, a block at a time, to the last line end after keep.
+    off_t end = st.st_size;
+    off_t cut = std::max<off_t>(keep, 0);
+    char block[4096];
+    for (off_t pos = end; pos > cut;) {
+        size_t n = (size_t)std::min<off_t>(pos - cut, sizeof(block));
+        pos -= (off_t)n;
+        ssize_t got = pread(fd, block, n, pos);
+        if (got != (ssize_t)n) {
+            int err = got < 0 ? errno : EIO;
+            close(fd);
+            return err;
+        }
+        const void* last = memrchr(block, '\n', n);
+        if (last) {
+            cut = pos + (static_cast<const char*>(last) - block) + 1;
+            break;
+        }
+    }
+    int err = cut < end && ftruncate(fd, cut) != 0 ? errno : 0;
+    close(fd);
+    return err;
+}
+
 std::string zrx_syserror(int err)
 {
     char buf[256];

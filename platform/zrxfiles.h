@@ -1,5 +1,6 @@
-// Files and directories for the message-file transport: renames that
-// never replace an existing file, and the check that a directory is private to the user.
+// Files and directories for the message-file transport and the result files: renames that
+// never replace an existing file, the check that a directory is private to the user, and the
+// repair of a text file that a failed write left with a cut last line.
 // Functions that can fail return 0 or the system's error number.
 #ifndef ZRX_PLATFORM_ZRXFILES_H
 #define ZRX_PLATFORM_ZRXFILES_H
@@ -25,6 +26,11 @@ int zrx_checkPrivateDirectory(const std::string& dir);
 
 // Creates the directory with mode 0700 unless it exists, then checks that it is private.
 int zrx_makePrivateDirectory(const std::string& dir);
+
+// Cuts a regular file back to the end of its last whole line, never below keep bytes: what a full
+// disk let through of a buffer then ends with a whole line. Anything but a regular file is left
+// as it is.
+int zrx_cutToWholeLines(const char* path, int64_t keep);
 
 // The system's message for an error number.
 std::string zrx_syserror(int err);

@@ -6,7 +6,7 @@ namespace eval ridud::dlg {
     variable seq 0
     # dialog -> command that accepts or refuses its input on OK
     variable validator
-    # Set by the program once SIGINT or SIGTERM asked it to end: dialogs no longer wait.
+    # Set by the program once SIGINT, SIGTERM or SIGHUP asked it to end: dialogs no longer wait.
     variable interrupted 0
     # For each dialog waiting for an answer, the script that gives it its cautious one.
     variable waiting {}
@@ -40,8 +40,11 @@ proc ridud::dlg::atonce {title text answers answerVar} {
     } elseif {[lindex $answers 0] ne [lindex $answers 1]} {
         append text " ($answer)"
     }
-    puts stdout "$title: $text"
-    flush stdout
+    # Standard output may be gone (its reader ended): the answer stands all the same.
+    catch {
+        puts stdout "$title: $text"
+        flush stdout
+    }
     return 1
 }
 
@@ -59,7 +62,7 @@ proc ridud::dlg::waitfor {cancel script} {
     return -options $options $result
 }
 
-# Called by the program while SIGINT or SIGTERM asks it to end, again at short intervals: every
+# Called by the program while SIGINT, SIGTERM or SIGHUP asks it to end, again at short intervals: every
 # dialog waiting for an answer gets its cautious one. A dialog answered before its wait began, or
 # one that waits inside another, is answered again at the next call.
 proc ridud::dlg::interrupt {} {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -391,21 +392,9 @@ TEST_F(ResultFilesTest, RemovalAndOpenFailures)
     app->vectors()->deregisterVector(h);
 }
 
-TEST_F(ResultFilesTest, FailedScalarWritesAreReported)
-{
-    // /dev/full accepts the open and fails every write that reaches it. (The scalar manager
-    // never deletes its file, so the device is safe.)
-    configure("[General]\noutput-scalar-file = /dev/full\n");
-    startRun(0);
-    app->scalars()->recordScalar(nullptr, "s", 1); // still in the buffer
-    EXPECT_EQ(errorOf([&] { app->scalars()->flush(); }), "Cannot write output scalar file `/dev/full'");
-    app->scalars()->recordScalar(nullptr, "s", 2);
-    EXPECT_EQ(errorOf([&] { app->scalars()->endRun(); }), "Cannot write output scalar file `/dev/full'");
-    EXPECT_EQ(errorOf([&] { app->scalars()->endRun(); }), "(no error)"); // already closed
-}
-
 // Files of this process cannot grow past the given size while it lives: writes beyond it fail
-// (instead of raising SIGXFSZ).
+// (instead of raising SIGXFSZ), as on a full disk, and a write that reaches the limit in the
+// middle gets through in part.
 class FileSizeLimit {
     rlimit saved;
     struct sigaction savedAction;
@@ -430,31 +419,116 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 };
 
-TEST_F(ResultFilesTest, FailedVectorWritesAreReported)
+// The lines of a result file that do not match the pattern, or the cut last line; empty when the
+// file is made of whole lines of that form.
+std::vector<std::string> notWholeLines(const std::string& text, const std::regex& line)
 {
+    std::vector<std::string> bad;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l))
+        if (!std::regex_match(l, line))
+            bad.push_back(l);
+    if (!text.empty() && text.back() != '\n')
+        bad.push_back("(no line end after) " + text.substr(text.rfind('\n') + 1));
+    return bad;
+}
+
+const std::regex scalarLine(R"((old scalars|run [0-9]+ "ResultNet"|scalar "" \t"[a-z]+" \t[0-9]+))");
+const std::regex vectorLine(R"((vector [0-9]+  "net\.a"  "v"  1|[0-9]+\t[0-9]+\t[0-9]+))");
+
+// A write that fails (a full disk) is reported once, where it fails: the file is closed then,
+// holding whole lines only and whatever it held before, and nothing more goes into it in that
+// run. The next run writes again. A failure at closing is reported there, with the same repair.
+TEST_F(ResultFilesTest, FailedScalarWritesAreReportedAndLeaveWholeLines)
+{
+    const std::string error = "Cannot write output scalar file `zorvane.sca'";
+    tmp.write("zorvane.sca", "old scalars\n"); // an earlier invocation's
+    configure("[General]\n");
+    startRun(0);
+    std::string atFlush, atRecord, atEndRun;
+    {
+        // Nothing is checked inside: test output may be going to a file too.
+        FileSizeLimit limit(62); // the old line, the header and a line and a half
+        for (int i = 0; i < 5; i++)
+            app->scalars()->recordScalar(nullptr, "s", i); // still in the buffer
+        atFlush = errorOf([&] { app->scalars()->flush(); });
+        atRecord = errorOf([&] { app->scalars()->recordScalar(nullptr, "s", 9); });
+        atEndRun = errorOf([&] { app->scalars()->endRun(); });
+    }
+    EXPECT_EQ(atFlush, error);
+    EXPECT_EQ(atRecord, error);
+    EXPECT_EQ(atEndRun, "(no error)"); // said already
+    std::string text = slurp(tmp / "zorvane.sca");
+    EXPECT_EQ(text, "old scalars\nrun 0 \"ResultNet\"\nscalar \"\" \t\"s\" \t0\n");
+
+    startRun(1);
+    app->scalars()->recordScalar(nullptr, "t", 1);
+    app->scalars()->flush();
+    std::string before = slurp(tmp / "zorvane.sca");
+    size_t written = before.size();
+    std::string atClose, atSecondClose;
+    {
+        FileSizeLimit limit(written + 20);
+        for (int i = 0; i < 3; i++)
+            app->scalars()->recordScalar(nullptr, "u", i);
+        atClose = errorOf([&] { app->scalars()->endRun(); });
+        atSecondClose = errorOf([&] { app->scalars()->endRun(); });
+    }
+    EXPECT_EQ(atClose, error);
+    EXPECT_EQ(atSecondClose, "(no error)"); // already closed
+    text = slurp(tmp / "zorvane.sca");
+    EXPECT_EQ(text.substr(0, written), before);
+    EXPECT_NE(text.find("run 1 \"ResultNet\"\nscalar \"\" \t\"t\" \t1\n"), std::string::npos) << text;
+    EXPECT_EQ(notWholeLines(text, scalarLine), std::vector<std::string>{}) << text;
+}
+
+TEST_F(ResultFilesTest, FailedVectorWritesAreReportedAndLeaveWholeLines)
+{
+    const std::string error = "Cannot write output vector file `zorvane.vec'";
     configure("[General]\n");
     startRun(0);
     void* h = app->vectors()->registerVector("net.a", "v", 1);
-    std::string atFlush, atRecord, atClose, atSecondClose;
+    std::string atFlush, atRecord, atLaterRecord, atClose;
     {
-        // Nothing is checked inside: test output may be going to a file too.
         FileSizeLimit limit(64);
         for (int i = 0; i < 10; i++)
             app->vectors()->record(h, i, i); // still in the buffer
         atFlush = errorOf([&] { app->vectors()->flush(); });
-        // A full buffer is written out by the record itself.
-        atRecord = errorOf([&] {
+        atRecord = errorOf([&] { app->vectors()->record(h, 10, 10); });
+        atClose = errorOf([&] { app->vectors()->endRun(); });
+        // Recorded after the run ended (in finish code): the run's file stays as it was left.
+        atLaterRecord = errorOf([&] { app->vectors()->record(h, 11, 11); });
+    }
+    EXPECT_EQ(atFlush, error);
+    EXPECT_EQ(atRecord, error);
+    EXPECT_EQ(atClose, "(no error)"); // said already
+    EXPECT_EQ(atLaterRecord, error);
+    std::string text = slurp(tmp / "zorvane.vec");
+    EXPECT_LE(text.size(), 64u);
+    EXPECT_EQ(text.rfind("vector 0  \"net.a\"  \"v\"  1\n0\t0\t0\n", 0), 0u) << text;
+    EXPECT_EQ(notWholeLines(text, vectorLine), std::vector<std::string>{}) << text;
+
+    // A full buffer is written out by the record itself. The next run's vectors are new.
+    app->vectors()->deregisterVector(h);
+    startRun(1);
+    h = app->vectors()->registerVector("net.a", "v", 1);
+    std::string atFullBuffer, atSecondClose;
+    {
+        FileSizeLimit limit(5000);
+        atFullBuffer = errorOf([&] {
             for (int i = 0; i < 100000; i++)
                 app->vectors()->record(h, i, i);
         });
-        atClose = errorOf([&] { app->vectors()->endRun(); });
         atSecondClose = errorOf([&] { app->vectors()->endRun(); });
     }
     app->vectors()->deregisterVector(h);
-    EXPECT_EQ(atFlush, "Cannot write output vector file `zorvane.vec'");
-    EXPECT_EQ(atRecord, "Cannot write output vector file `zorvane.vec'");
-    EXPECT_EQ(atClose, "Cannot write output vector file `zorvane.vec'");
-    EXPECT_EQ(atSecondClose, "(no error)"); // already closed
+    EXPECT_EQ(atFullBuffer, error);
+    EXPECT_EQ(atSecondClose, "(no error)");
+    text = slurp(tmp / "zorvane.vec");
+    EXPECT_GT(text.size(), 4000u);
+    EXPECT_EQ(text.rfind("vector 1  \"net.a\"  \"v\"  1\n1\t0\t0\n", 0), 0u) << text.substr(0, 100);
+    EXPECT_EQ(notWholeLines(text, vectorLine), std::vector<std::string>{}) << text.substr(text.size() - 100);
 }
 
 TEST_F(ResultFilesTest, ResultsOutsideRuns)

@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM. In the process itself: signals within a second of the first are one
+// SIGINT, SIGTERM and SIGHUP. In the process itself: signals within a second of the first are one
 // request, which is only recorded; a later signal ends the process. Sent from outside to the
 // executable while it runs the example under the headless test interface: the run stops at the
 // next event without finish(), says so in one line on standard error, the result files hold whole
@@ -70,6 +70,9 @@ TEST(InterruptHandlerTest, SignalsWithinASecondOfTheFirstAreOneRequest)
         {"a double Ctrl-C", {{SIGINT, 0}, {SIGINT, 300000}}, SIGINT},
         {"the other signal just within", {{SIGTERM, 0}, {SIGINT, 999999}}, SIGTERM},
         {"three", {{SIGINT, 0}, {SIGTERM, 400000}, {SIGINT, 999999}}, SIGINT},
+        {"a hangup alone", {{SIGHUP, 0}}, SIGHUP},
+        {"a hangup, then a service manager's SIGTERM", {{SIGHUP, 0}, {SIGTERM, 200000}}, SIGHUP},
+        {"a SIGTERM, then the hangup", {{SIGTERM, 0}, {SIGHUP, 500000}}, SIGTERM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,6 +91,7 @@ TEST(InterruptHandlerTest, ASignalASecondOrMoreAfterTheFirstEndsTheProcess)
         {"a second after", {{SIGTERM, 0}, {SIGTERM, 1000000}}, SIGTERM},
         {"the other signal later", {{SIGTERM, 0}, {SIGINT, 1500000}}, SIGINT},
         {"after one within", {{SIGINT, 0}, {SIGINT, 600000}, {SIGTERM, 1200000}}, SIGTERM},
+        {"a hangup later", {{SIGINT, 0}, {SIGHUP, 1100000}}, SIGHUP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,10 +198,12 @@ protected:
         sendSignal(sig);
     }
 
-    // Whether SIGINT or SIGTERM is pending for the program: those sent to it appear in ShdPnd.
+    // Whether a stop signal is pending for the program: those sent to it appear in ShdPnd.
     bool pendingSignals()
     {
-        const unsigned long long interrupts = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
+        unsigned long long interrupts = 0;
+        for (int sig : TZorvaApp::INTERRUPT_SIGNALS)
+            interrupts |= 1ULL << (sig - 1);
         std::ifstream in("/proc/" + std::to_string(pid) + "/status");
         std::string line;
         while (std::getline(in, line))
@@ -272,8 +278,13 @@ void expectWholeVectorLines(const std::string& text)
 // scripts/run.sh passes on) or a double Ctrl-C: the first names the signal.
 TEST_F(InterruptTest, SignalStopsTheRunAtAnEventAndClosesTheFilesWithWholeLines)
 {
-    for (std::vector<int> signals :
-         std::vector<std::vector<int>>{{SIGINT}, {SIGTERM}, {SIGTERM, SIGTERM}, {SIGINT, SIGINT}, {SIGINT, SIGTERM}}) {
+    for (std::vector<int> signals : std::vector<std::vector<int>>{{SIGINT},
+                                                                  {SIGTERM},
+                                                                  {SIGHUP},
+                                                                  {SIGTERM, SIGTERM},
+                                                                  {SIGINT, SIGINT},
+                                                                  {SIGINT, SIGTERM},
+                                                                  {SIGHUP, SIGTERM}}) {
         int sig = signals[0];
         SCOPED_TRACE(std::string(strsignal(sig)) + " of " + std::to_string(signals.size()));
         unlink((dir / "zorvane.vec").c_str());
@@ -301,10 +312,9 @@ TEST_F(InterruptTest, SignalStopsTheRunAtAnEventAndClosesTheFilesWithWholeLines)
         // One line says where the run stopped: past the last recorded queueing time.
         std::string errors = readFile(dir / "errors.log");
         std::smatch said;
-        ASSERT_TRUE(
-            std::regex_match(errors, said,
-                             std::regex(std::string("Interrupted by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") +
-                                        ": the run stopped before event #([0-9]+), at T=([0-9.e+]+)s\n")))
+        ASSERT_TRUE(std::regex_match(errors, said,
+                                     std::regex(std::string("Interrupted by ") + TZorvaApp::interruptSignalName(sig) +
+                                                ": the run stopped before event #([0-9]+), at T=([0-9.e+]+)s\n")))
             << errors;
         EXPECT_GT(std::stoll(said[1]), 1000) << errors;
         size_t lastRecord = vectors.rfind("\n0\t");

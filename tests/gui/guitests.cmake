@@ -127,3 +127,9 @@ add_test(NAME gui.rundialoginterrupt
          COMMAND ${gui_test_dir}/rundialoginterrupt.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
                  ${CMAKE_CURRENT_BINARY_DIR}/guitests/rundialoginterrupt)
 set_tests_properties(gui.rundialoginterrupt PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)
+
+# scripts/run.sh without a display where its output cannot be written: standard output closed by
+# its reader, a folder in place of the screenshot, the run folder on a full file system.
+add_test(NAME gui.runheadless COMMAND ${gui_test_dir}/runheadless.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+                                      ${CMAKE_CURRENT_BINARY_DIR}/guitests/runheadless)
+set_tests_properties(gui.runheadless PROPERTIES TIMEOUT 300 ENVIRONMENT "${gui_test_env}" RESOURCE_LOCK xvfb)

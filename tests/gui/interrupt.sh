@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # interrupt.sh <zorvane> <examples dir> <work dir>
-# SIGINT and SIGTERM sent to the GUI under a virtual X server: during an express run the run stops
+# SIGINT, SIGTERM and SIGHUP sent to the GUI under a virtual X server: during an express run the run stops
 # at an event without finish, says so in one line on standard error, and the program ends by
 # itself with status 128 + the signal's number, its vector file holding whole lines only; so it
 # does when a second signal follows the first at once (a control-group kill, which reaches the
 # program directly and through scripts/run.sh: "kill -TERM z; kill -TERM z"), the first naming the
-# signal. While the GUI waits for its user, it ends the same way.
+# signal. A hangup (the terminal closed) is such a request too. While the GUI waits for its user, it ends the same way.
 set -u
 zorvane=$1 examples=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,7 +30,7 @@ source "$here/interrupted.sh"
 
 said() { grep -qxF "$1" "$2"; }
 
-for signals in INT TERM "TERM TERM" "INT TERM"; do
+for signals in INT TERM HUP "TERM TERM" "INT TERM" "HUP TERM"; do
   read -r sig second <<<"$signals"
   name=${signals// /-}
   expected=$((128 + $(kill -l "$sig")))

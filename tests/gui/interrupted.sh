@@ -72,9 +72,10 @@ signal_run() {
   fi
 }
 
-# signal_again <pid> <signal>: sends the signal as soon as neither SIGINT nor SIGTERM waits to be
-# delivered to the process any more: one still pending would merge with it into one signal. The
-# status file is read by the shell itself, so that little time passes in between.
+# signal_again <pid> <signal>: sends the signal as soon as no stop signal (SIGINT, SIGTERM,
+# SIGHUP) waits to be delivered to the process any more: one still pending would merge with it
+# into one signal. The status file is read by the shell itself, so that little time passes in
+# between.
 signal_again() {
   local tries=100000 key value
   while [ $tries -gt 0 ]; do
@@ -82,7 +83,7 @@ signal_again() {
     while read -r key value; do
       [ "$key" != ShdPnd: ] || break
     done <"/proc/$1/status" 2>/dev/null
-    [ $((0x$value & 0x4002)) -ne 0 ] || break
+    [ $((0x$value & 0x4003)) -ne 0 ] || break
     tries=$((tries - 1))
   done
   kill -s "$2" "$1"

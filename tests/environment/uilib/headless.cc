@@ -11,8 +11,8 @@
 // simulation's scheduler (so a parallel run's synchroniser works as in any run), checkTimeLimits
 // after each event. A termination exception, or a scheduler with no further event, ends the run
 // normally: the modules' finish() is called. Then endRun and the network is deleted. Unlike the
-// express mode, ev's output stays on: what modules print goes to standard output. SIGINT or
-// SIGTERM stops the run at the next event boundary without finish(), says so on standard error
+// express mode, ev's output stays on: what modules print goes to standard output. SIGINT,
+// SIGTERM or SIGHUP stops the run at the next event boundary without finish(), says so on standard error
 // with the event number and simulation time, and the remaining runs are not started.
 //
 // Errors are shown through ev (standard output) as the GUI shows them; the exit status is 0 when

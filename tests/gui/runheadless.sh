@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# runheadless.sh <source tree> <build folder> <work dir>
+# scripts/run.sh (on the given build) without a display, where what it writes cannot be written:
+# its standard output closed early by its reader (head, grep -m1), the screenshot's name taken by
+# a folder, the run folder on a full file system. Nobody is at the program to close it: each run
+# ends within seconds by itself, with a failure status and the reason on standard error, and the
+# result files hold whole lines; those a closed standard output cannot touch are as a plain run
+# writes them.
+set -u
+root=$1 build=$2 work=$3
+rm -rf "$work"
+source "$root/tests/gui/interrupted.sh"
+use_run_sh "$build" "$work"
+cp "$root/tests/gui/models/mynet.ned" "$root/tests/gui/models/my.ini" .
+run_sh=$root/scripts/run.sh
+
+# whole_lines <name> <file>: every line of the vector file is a declaration or a record, and
+# the last one ends with its line end.
+whole_lines() {
+  local bad
+  [ -s "$2" ] || return 0
+  [ "$(tail -c 1 "$2" | od -An -c | tr -d ' ')" = '\n' ] || fail "$1: $2 ends in the middle of a line"
+  bad=$(grep -Evc $'^(vector [0-9]+  "[^"]*"  "[^"]*"  [12]|[0-9]+(\t[-+.0-9eE]+){2,3})$' "$2")
+  [ "$bad" -eq 0 ] || fail "$1: $bad lines of $2 are not whole"
+}
+
+# ended <name> <status> <standard error file> <reason>: the run ended by itself with a failure,
+# the reason on standard error, and nothing of it still runs.
+ended() {
+  local name=$1 rc=$2 err=$3 reason=$4
+  [ "$rc" -ne 124 ] || fail "$name: still running after a minute"
+  [ "$rc" -ne 0 ] || fail "$name: exit status 0"
+  grep -qF -- "$reason" "$err" || fail "$name: no \"$reason\" on standard error"
+  if pgrep -f -- "$TMPDIR" >/dev/null; then
+    fail "$name: a process of run.sh still runs"
+    pgrep -af -- "$TMPDIR"
+  fi
+}
+
+echo "--- a plain run"
+timeout 120 env -u DISPLAY "$run_sh" -f my.ini >plain.out 2>plain.err
+rc=$?
+cat plain.out plain.err
+[ $rc -eq 0 ] || fail "plain run: exit status $rc"
+cp zorvane.vec ../plain.vec
+
+# The reader of standard output ends after the first lines: nothing more can be said there, and
+# the result files are as in the plain run.
+readers=("head -3" "grep -m1 Zorvane")
+for reader in "${readers[@]}"; do
+  echo "--- standard output read by \"$reader\""
+  rm -f zorvane.vec
+  # shellcheck disable=SC2086 # the reader's words
+  timeout 60 env -u DISPLAY "$run_sh" -f my.ini 2>closed.err | $reader
+  rc=${PIPESTATUS[0]}
+  cat closed.err
+  ended "read by $reader" "$rc" closed.err 'Error in the start-up commands: error writing "stdout": broken pipe'
+  cmp -s zorvane.vec ../plain.vec || fail "read by $reader: zorvane.vec differs from the plain run's"
+done
+
+echo "--- a folder in place of the screenshot"
+rm -f zorvane.vec mynet-gui.png
+mkdir mynet-gui.png
+timeout 60 env -u DISPLAY "$run_sh" -f my.ini >shot.out 2>shot.err
+rc=$?
+cat shot.out shot.err
+ended "no screenshot" "$rc" shot.err "Error in the start-up commands: "
+cmp -s zorvane.vec ../plain.vec || fail "no screenshot: zorvane.vec differs from the plain run's"
+[ -d mynet-gui.png ] || fail "no screenshot: the folder in its place is gone"
+rmdir mynet-gui.png
+
+# A run folder on a file system with room for a few pages of the vector file: a private tmpfs in a
+# mount namespace of this test's own, which goes when the case ends.
+full_fs() {
+  local dir=$work/full
+  mkdir -p "$dir"
+  mount -t tmpfs -o size=64k zrxfull "$dir" || exit 3
+  cp mynet.ned my.ini "$dir"/
+  sed -i 's/^sim-time-limit = .*/sim-time-limit = 300s/' "$dir/my.ini"
+  # all but two pages: the model's two files take one each
+  printf '%*s' $((48 * 1024)) '' >"$dir/filler"
+  cd "$dir" || exit 3
+  timeout 60 env -u DISPLAY "$run_sh" -f my.ini >"$work/full.out" 2>"$work/full.err"
+  echo $? >"$work/full.rc"
+  [ ! -e zorvane.vec ] || cp zorvane.vec "$work/full.vec"
+}
+echo "--- the run folder on a full file system"
+if unshare -m true 2>"$work/unshare.err"; then
+  export -f full_fs
+  export work run_sh
+  unshare -m bash -c full_fs
+  if [ $? -eq 3 ]; then
+    echo "SKIPPED (full file system): no private tmpfs could be mounted here"
+  else
+    rc=$(<"$work/full.rc")
+    cat "$work/full.out" "$work/full.err"
+    ended "full file system" "$rc" "$work/full.err" "Error in the start-up commands: "
+    grep -qF "Cannot write output vector file \`zorvane.vec'" "$work/full.out" ||
+      fail "full file system: no word that the vector file cannot be written"
+    [ -s "$work/full.vec" ] || fail "full file system: nothing of the vector file got through"
+    whole_lines "full file system" "$work/full.vec"
+  fi
+else
+  echo "SKIPPED (full file system): no mount namespace of its own can be made here (not root?)"
+fi
+[ -z "$(ls -A "$TMPDIR")" ] || fail "run.sh left $(ls -A "$TMPDIR")"
+exit $status
