@@ -54,10 +54,14 @@ char* runFileName(const char* key, const char* defaultName)
     return copyOf(name.c_str());
 }
 
+// The old file goes, but a device or FIFO named as the result file is written into instead (a
+// null device discards the results, a reader at the pipe receives them), and a folder is refused
+// whole: it is not the file of an earlier run.
 void removeOldFile(const char* what, const char* fname)
 {
-    if (remove(fname) != 0 && errno != ENOENT)
-        throw new cRuntimeError("Cannot remove %s `%s': %s", what, fname, strerror(errno));
+    if (int err = zrx_removeOldFile(fname))
+        throw new cRuntimeError("Cannot remove %s `%s': %s", what, fname,
+                                err == EISDIR ? "is a folder" : zrx_syserror(err).c_str());
 }
 
 // The vector and the scalar file are handled alike; "kind" is "vector" or "scalar".

@@ -2,7 +2,9 @@
 # display): runs the configured network (the example's or the user's) in express mode to its end,
 # calls finish, saves screenshots of the main window as <network>-gui.png and of the network's
 # window as <network>-network.png in the current folder and says where the results are. The
-# program's exit status says whether the set-up or the run failed.
+# program's exit status says whether the set-up or the run failed. A screenshot that cannot be
+# saved (a folder of its name, a full disk) does not stop the rest; it is an error at the end,
+# which ends the program with status 1 and the reason on standard error.
 
 # Message boxes print their text and take their default answer instead of waiting.
 set ridud::batch 1
@@ -24,12 +26,19 @@ set network [zrx_getnetworktype]
 if {$network eq ""} {
     set network zorvane
 }
-set screenshot [file normalize $network-gui.png]
-save_screenshot $screenshot
+set failures {}
+proc headless_screenshot {filename {w .}} {
+    if {[catch {save_screenshot $filename $w} reason]} {
+        lappend ::failures $reason
+        return ""
+    }
+    return $filename
+}
+set screenshot [headless_screenshot [file normalize $network-gui.png]]
 set netwindow .[zrx_object_systemmodule]-2
 set netshot ""
 if {[winfo exists $netwindow]} {
-    set netshot [save_screenshot [file normalize $network-network.png] $netwindow]
+    set netshot [headless_screenshot [file normalize $network-network.png] $netwindow]
 }
 if {$ran} {
     set results {}
@@ -45,9 +54,14 @@ if {$ran} {
         puts "\nNo result file was written."
     }
 }
-puts "Screenshot of the main window: $screenshot"
+if {$screenshot ne ""} {
+    puts "Screenshot of the main window: $screenshot"
+}
 if {$netshot ne ""} {
     puts "Screenshot of the network window: $netshot"
 }
 flush stdout
+if {[llength $failures] > 0} {
+    error [join $failures \n]
+}
 zrx_exitzorvane

@@ -9,6 +9,7 @@
 #include "kernel/onstartup.h"
 #include "parallel/cparsimcomm.h"
 #include "parallel/parsimutil.h"
+#include "platform/zrxfiles.h"
 
 Register_Class(cISPEventLogger);
 
@@ -52,7 +53,10 @@ void cISPEventLogger::startRun()
     cNullMessageProtocol::startRun();
     closeFile();
     std::string fname = zrx_ispTraceFileName(comm->getProcId());
-    fout = std::fopen(fname.c_str(), "wb");
+    // An earlier trace is replaced rather than written through: a symbolic link's target and the
+    // other names of a hard-linked file keep their contents. A folder is refused.
+    if (zrx_removeOldFile(fname.c_str()) == 0)
+        fout = std::fopen(fname.c_str(), "wb");
     if (!fout)
         throw new cRuntimeError("cISPEventLogger error: cannot open file `%s' for write", fname.c_str());
     lastRecorded = nullptr;

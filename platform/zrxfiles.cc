@@ -27,6 +27,20 @@ int zrx_renameNoReplace(const char* from, const char* to)
     return unlink(from) == 0 ? 0 : errno;
 }
 
+int zrx_removeOldFile(const char* path)
+{
+    struct stat st;
+    if (lstat(path, &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    // Deleting a device node or a FIFO would lose the very thing the user named (a null device,
+    // a reader waiting at the pipe) and leave a plain file in its place.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return 0;
+    return unlink(path) == 0 || errno == ENOENT ? 0 : errno;
+}
+
 int zrx_fileSize(const char* path, int64_t& size)
 {
     struct stat st;

@@ -1,7 +1,7 @@
-// Files and directories for the message-file transport and the result files: renames that
-// never replace an existing file, the check that a directory is private to the user, and the
-// repair of a text file that a failed write left with a cut last line.
-// Functions that can fail return 0 or the system's error number.
+// Files and directories for the message-file transport (renames that never replace an existing
+// file, the check that a directory is private to the user) and for the result files (the removal
+// of the file that a run replaces, the repair of one that a failed write left with a cut last
+// line). Functions that can fail return 0 or the system's error number.
 #ifndef ZRX_PLATFORM_ZRXFILES_H
 #define ZRX_PLATFORM_ZRXFILES_H
 
@@ -16,6 +16,11 @@ std::string zrx_directoryOf(const std::string& prefix);
 
 // Renames the file unless the new name already exists (EEXIST then).
 int zrx_renameNoReplace(const char* from, const char* to);
+
+// Removes an old file before a new one of that name is written: a regular file or a symbolic link
+// (the link, not what it points to). A device, FIFO or socket stays as it is, so that a device or
+// FIFO is written into; a directory gives EISDIR. A name that does not exist is no error.
+int zrx_removeOldFile(const char* path);
 
 // Size of a regular file; EISDIR or EINVAL for anything else.
 int zrx_fileSize(const char* path, int64_t& size);

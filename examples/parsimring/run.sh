@@ -68,7 +68,11 @@ rundir=$(cd "$rundir" && pwd)
 # The transports insist on private directories: message files are read back into objects.
 mkdir -p "$rundir/comm/read" && chmod 700 "$rundir/comm" "$rundir/comm/read" || exit 1
 # Results of an earlier run would mix with this one's (their names end in other process ids).
-rm -f "$rundir"/comm/*.msg "$rundir"/comm/*.tmp "$rundir"/proc*.out "$rundir"/zorvane.vec* "$rundir"/zorvane.sca*
+# Only files and symbolic links go: a device or FIFO of such a name is not an earlier result.
+for old in "$rundir"/comm/*.msg "$rundir"/comm/*.tmp "$rundir"/proc*.out "$rundir"/zorvane.vec* \
+  "$rundir"/zorvane.sca*; do
+  if [ -L "$old" ] || [ -f "$old" ]; then rm -f "$old"; fi
+done
 
 # Entries that come first win: the run's own settings, then -i, then the example.
 ini=$rundir/run.ini

@@ -170,8 +170,18 @@ proc ridud::main::trim {} {
     }
 }
 
-# Writes a PNG of the main window, menu bar included; returns the file name.
+# Writes a PNG of the main window, menu bar included; returns the file name. As with result
+# files, a file or symbolic link of that name is replaced (the link, not what it points to), a
+# device or FIFO is written into and a folder is refused.
 proc save_screenshot {filename {w .}} {
+    if {![catch {file type $filename} type]} {
+        if {$type eq "directory"} {
+            error "Cannot save screenshot `$filename': is a folder"
+        }
+        if {$type in {file link}} {
+            file delete -- $filename
+        }
+    }
     # the window is captured from the screen: another window on top of it would cover it, and
     # a window just opened is raised once it shows, so that goes first
     update
@@ -184,7 +194,16 @@ proc save_screenshot {filename {w .}} {
     update
     # the wrapper window holds the menu bar as well as the contents
     set id [wm frame $w]
-    exec -ignorestderr import -frame -window $id png:$filename
+    # import itself would put a file in place of a FIFO: it writes to the channel instead
+    set out [open $filename {WRONLY CREAT TRUNC}]
+    try {
+        fconfigure $out -translation binary
+        exec -ignorestderr import -frame -window $id png:- >@ $out
+    } on error reason {
+        error "Cannot save screenshot `$filename': $reason"
+    } finally {
+        close $out
+    }
     return $filename
 }
 

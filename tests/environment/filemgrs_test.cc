@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -15,6 +17,9 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -374,14 +379,21 @@ TEST_F(ResultFilesTest, RemovalAndOpenFailures)
 {
     tmp.write("busy.vec/inside", "x");
     tmp.write("busy.sna/inside", "x");
+    tmp.write("plain", "x");
     configure("[General]\noutput-vector-file = busy.vec\nsnapshot-file = busy.sna\n"
               "[Run 1]\noutput-vector-file = nodir/x.vec\noutput-scalar-file = nodir/x.sca\n"
-              "snapshot-file = x.sna\n");
+              "snapshot-file = x.sna\n"
+              "[Run 2]\noutput-vector-file = plain/x.vec\n");
     simulation.setupNetwork(&network(), 0);
     EXPECT_EQ(errorOf([&] { app->vectors()->startRun(); }),
-              "Cannot remove old output vector file `" + tmp / "busy.vec" + "': Directory not empty");
+              "Cannot remove old output vector file `" + tmp / "busy.vec" + "': is a folder");
     EXPECT_EQ(errorOf([&] { app->snapshots()->startRun(); }),
-              "Cannot remove old snapshot file `" + tmp / "busy.sna" + "': Directory not empty");
+              "Cannot remove old snapshot file `" + tmp / "busy.sna" + "': is a folder");
+    EXPECT_EQ(slurp(tmp / "busy.vec/inside"), "x");
+    // Other failures give the system's reason.
+    simulation.setupNetwork(&network(), 2);
+    EXPECT_EQ(errorOf([&] { app->vectors()->startRun(); }),
+              "Cannot remove old output vector file `" + tmp / "plain/x.vec" + "': Not a directory");
 
     startRun(1);
     void* h = app->vectors()->registerVector("net.a", "v", 1);
@@ -390,6 +402,191 @@ TEST_F(ResultFilesTest, RemovalAndOpenFailures)
     EXPECT_EQ(errorOf([&] { app->scalars()->recordScalar(nullptr, "s", 1); }),
               "Cannot open output file `" + tmp / "nodir/x.sca" + "'");
     app->vectors()->deregisterVector(h);
+}
+
+// The managers that replace their file at the start of a run, each driven through one run that
+// writes more lines than a pipe holds at once.
+const int MANY_LINES = 20000;
+
+std::string writeVectors(ResultApp& app)
+{
+    cOutputVectorManager* m = app.vectors();
+    m->startRun();
+    void* h = m->registerVector("net.a", "v", 1);
+    std::string text = "vector 0  \"net.a\"  \"v\"  1\n";
+    for (int i = 0; i < MANY_LINES; i++) {
+        m->record(h, i, i);
+        text += "0\t" + std::to_string(i) + "\t" + std::to_string(i) + "\n";
+    }
+    m->deregisterVector(h);
+    m->endRun(); // a failed write shows here
+    return text;
+}
+
+std::string writeSnapshot(ResultApp& app)
+{
+    cSnapshotManager* m = app.snapshots();
+    m->startRun();
+    std::ostream* os = m->getStreamForSnapshot();
+    if (!os)
+        throw new cRuntimeError("no snapshot stream");
+    std::string text;
+    for (int i = 0; i < MANY_LINES; i++) {
+        std::string line = "snapshot line " + std::to_string(i) + "\n";
+        *os << line;
+        text += line;
+    }
+    bool written = bool(os->flush());
+    m->releaseStreamForSnapshot(os);
+    m->endRun();
+    if (!written)
+        throw new cRuntimeError("snapshot not written");
+    return text;
+}
+
+struct Replacer {
+    const char* key;
+    const char* what; // as the removal error names the file
+    std::string (*run)(ResultApp&);
+} const replacers[] = {
+    {"output-vector-file", "old output vector file", writeVectors},
+    {"snapshot-file", "old snapshot file", writeSnapshot},
+};
+
+mode_t fileType(const std::string& name)
+{
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// Reads a FIFO on a thread of its own from before the run until the run is over. The test holds a
+// write end too, so the reader sees the end only when the test lets go, never waiting for ever.
+class FifoReader {
+    int in, keep;
+    std::string got;
+    std::thread thread;
+
+public:
+    explicit FifoReader(const std::string& path)
+        : in(open(path.c_str(), O_RDONLY | O_NONBLOCK)), keep(open(path.c_str(), O_WRONLY | O_NONBLOCK))
+    {
+        if (in >= 0)
+            fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
+        thread = std::thread([this] {
+            char buf[4096];
+            for (ssize_t n; in >= 0 && ((n = read(in, buf, sizeof(buf))) > 0 || (n < 0 && errno == EINTR));)
+                got.append(buf, n > 0 ? n : 0);
+        });
+    }
+    ~FifoReader()
+    {
+        received();
+        if (in >= 0)
+            close(in);
+    }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+    bool opened() const { return in >= 0 && keep >= 0; }
+    // Everything that came through, once the other writers have gone.
+    std::string received()
+    {
+        if (keep >= 0)
+            close(keep);
+        keep = -1;
+        if (thread.joinable())
+            thread.join();
+        return got;
+    }
+};
+
+// Only a file of an earlier run is removed: a folder of that name is refused, a FIFO is written
+// into, and a symbolic link is replaced without touching what it points to.
+TEST_F(ResultFilesTest, OldFileRemovedOnlyWhenItIsAFileOrALink)
+{
+    enum Kind { REGULAR, LINK, EMPTY_FOLDER, FIFO };
+    const struct {
+        const char* name;
+        Kind kind;
+    } kinds[] = {{"regular file", REGULAR}, {"symbolic link", LINK}, {"empty folder", EMPTY_FOLDER}, {"FIFO", FIFO}};
+    for (const Replacer& r : replacers) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(r.key) + ", " + k.name);
+            TempDir dir;
+            const std::string name = dir / "result";
+            std::unique_ptr<FifoReader> reader;
+            switch (k.kind) {
+            case REGULAR:
+                dir.write("result", "old line\nold line without its end");
+                break;
+            case LINK:
+                dir.write("target", "the target's text\n");
+                ASSERT_EQ(symlink("target", name.c_str()), 0);
+                break;
+            case EMPTY_FOLDER:
+                dir.mkdir("result");
+                break;
+            case FIFO:
+                ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+                reader.reset(new FifoReader(name));
+                ASSERT_TRUE(reader->opened());
+                break;
+            }
+            if (app) {
+                ev.app = nullptr;
+                delete app;
+            }
+            configure(std::string("[General]\n") + r.key + " = " + name + "\n");
+            simulation.setupNetwork(&network(), 0);
+            std::string expected, error = errorOf([&] { expected = r.run(*app); });
+
+            if (k.kind == EMPTY_FOLDER) {
+                EXPECT_EQ(error, std::string("Cannot remove ") + r.what + " `" + name + "': is a folder");
+                EXPECT_EQ(fileType(name), (mode_t)S_IFDIR);
+                continue;
+            }
+            ASSERT_EQ(error, "(no error)");
+            if (k.kind == FIFO) {
+                EXPECT_TRUE(reader->received() == expected)
+                    << "the run's whole lines expected, got " << reader->received().size() << " bytes";
+                EXPECT_EQ(fileType(name), (mode_t)S_IFIFO);
+                continue;
+            }
+            EXPECT_EQ(fileType(name), (mode_t)S_IFREG);
+            // Compared whole, not printed: the texts are long.
+            EXPECT_TRUE(slurp(name) == expected) << "not the run's lines alone";
+            if (k.kind == LINK) {
+                EXPECT_EQ(slurp(dir / "target"), "the target's text\n");
+            }
+        }
+    }
+}
+
+// A device node made here as the null device: written into, and still the device afterwards.
+TEST_F(ResultFilesTest, DeviceNamedAsTheResultFileIsWrittenInto)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    for (const Replacer& r : replacers) {
+        SCOPED_TRACE(r.key);
+        TempDir dir;
+        const std::string name = dir / "null";
+        ASSERT_EQ(mknod(name.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0) << strerror(errno);
+        int fd = open(name.c_str(), O_WRONLY);
+        if (fd < 0)
+            GTEST_SKIP() << "the temporary folder does not allow devices: " << strerror(errno);
+        close(fd);
+        if (app) {
+            ev.app = nullptr;
+            delete app;
+        }
+        configure(std::string("[General]\n") + r.key + " = " + name + "\n");
+        simulation.setupNetwork(&network(), 0);
+        EXPECT_EQ(errorOf([&] { r.run(*app); }), "(no error)");
+        struct stat st;
+        ASSERT_EQ(lstat(name.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        EXPECT_EQ(st.st_rdev, makedev(1, 3));
+    }
 }
 
 // Files of this process cannot grow past the given size while it lives: writes beyond it fail

@@ -4,6 +4,7 @@
 // invocation replace the vector file and append to the scalar file; errors give exit status 1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -277,7 +278,8 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
         const char* name;
         std::string ini;
         std::string args;
-        std::string expected; // after "Setting up Headless...\n"
+        std::string expected;         // after "Setting up Headless...\n"
+        const char* folder = nullptr; // made empty before the run, and still there after it
     } cases[] = {
         {"unknown scheduler class", "[General]\nscheduler-class = NoSuchScheduler\n", "",
          "\n<!> Error: Class \"NoSuchScheduler\" not found -- perhaps its code was not linked in, or the class "
@@ -330,9 +332,16 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
          loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 5: sim-time-limit=-1m" + simTimeRange},
         {"infinite simulation time limit", ppnetIni + "sim-time-limit = inf\n", "",
          loadPpnet + "\n<!> Error: Invalid time in `<dir>/zorvane.ini' line 4: sim-time-limit=inf" + simTimeRange},
+        // Refused before the run starts, and nothing is removed.
+        {"folder in place of the vector file",
+         "[General]\noutput-vector-file = results.vec\ninclude " + examples + "/ppnet.ini\n", "",
+         loadPpnet + "\n<!> Error: Cannot remove old output vector file `<dir>/results.vec': is a folder.\n\n",
+         "results.vec"},
     };
     for (const Case& c : cases) {
         TempDir d{"zrxheadless"};
+        if (c.folder)
+            d.mkdir(c.folder);
         d.write("zorvane.ini", c.ini);
         d.write("prompted.ned", promptedNed);
         d.write("badgate.ned", badgateNed);
@@ -342,6 +351,9 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
             expected.replace(at, 5, d.path());
         EXPECT_EQ(r.output, banner + "Setting up Headless...\n" + expected + endLine) << c.name;
         EXPECT_EQ(r.status, 1) << c.name;
+        if (c.folder) {
+            EXPECT_TRUE(std::filesystem::is_directory(d / c.folder)) << c.name;
+        }
     }
 }
 

@@ -4,8 +4,9 @@
 # in an error, without a display and with one (a virtual X server here, and start-up commands in
 # place of the person at it): the exit status is not 0, the reason is printed once and no heading
 # stands without lines under it. A time in the ini file that does not parse, the GUI's own times
-# among them, is named with its file, line, key and value. A run that writes no result file says
-# so. The virtual X server that run.sh starts is gone when it ends, with every file it used.
+# among them, is named with its file, line, key and value. A folder in place of the vector file is
+# refused before the run and kept. A run that writes no result file says so. The virtual X server
+# that run.sh starts is gone when it ends, with every file it used.
 set -u
 root=$1 build=$2 work=$3
 rm -rf "$work"
@@ -57,36 +58,41 @@ once() {
 }
 
 # Without a display. Each case: a folder name, what it shows, sed scripts for the ini file and for
-# the NED file, the reason as printed.
+# the NED file, the reason as printed, and the name of an empty folder made in the model's folder
+# first, which must still be there afterwards ('' for none).
 cases=(
   nonet "unknown network" 's/^network = mynet/network = nonet/' ''
-  "Confirm: Network 'nonet' not found."
+  "Confirm: Network 'nonet' not found." ''
   unset "parameter without a value" '/msgLength/d' ''
-  "mynet.source: Enter parameter \`mynet.source.msgLength': (no answer without a person at the display)"
+  "mynet.source: Enter parameter \`mynet.source.msgLength': (no answer without a person at the display)" ''
   badvalue "value that does not parse" 's/msgLength = 1200/msgLength = 12x00/' ''
-  "Confirm: Error in module (PPSource) mynet.source: Wrong value \`12x00' for parameter \`mynet.source.msgLength'."
+  "Confirm: Error in module (PPSource) mynet.source: Wrong value \`12x00' for parameter \`mynet.source.msgLength'." ''
   badgate "gate that does not exist" '' 's/sink\.in;/sink.nosuch;/'
-  "Confirm: Error in module (MyNet) mynet: dynamic module builder: module (PPSink)mynet.sink has no gate \`nosuch'."
+  "Confirm: Error in module (MyNet) mynet: dynamic module builder: module (PPSink)mynet.sink has no gate \`nosuch'." ''
   timelimit "time limit that does not parse" 's/^sim-time-limit = 10s/sim-time-limit = 10x/' ''
-  "Confirm: Error: Invalid time in \`$work/timelimit/my.ini' line 4: sim-time-limit=10x $units"
+  "Confirm: Error: Invalid time in \`$work/timelimit/my.ini' line 4: sim-time-limit=10x $units" ''
   runtimelimit "run's time limit that does not parse" '$a [Ridud]\ndefault-run = 1\n[Run 1]\ncpu-time-limit = 1 minute' ''
-  "Confirm: Error: Invalid time in \`$work/runtimelimit/my.ini' line 15: cpu-time-limit=1 minute $units"
+  "Confirm: Error: Invalid time in \`$work/runtimelimit/my.ini' line 15: cpu-time-limit=1 minute $units" ''
   stepdelay "GUI's step delay that does not parse" '$a [Ridud]\nslowexec-delay = 0.3x' ''
-  "<!> Error: Invalid time in \`$work/stepdelay/my.ini' line 13: slowexec-delay=0.3x $units"
+  "<!> Error: Invalid time in \`$work/stepdelay/my.ini' line 13: slowexec-delay=0.3x $units" ''
   calldelay "GUI's method call delay that does not parse" '$a [Ridud]\nmethodcalls-delay = 200 ms later' ''
-  "<!> Error: Invalid time in \`$work/calldelay/my.ini' line 13: methodcalls-delay=200 ms later $units"
+  "<!> Error: Invalid time in \`$work/calldelay/my.ini' line 13: methodcalls-delay=200 ms later $units" ''
   runerror "run that ends in an error" 's/msgLength = 1200/msgLength = -1200/' ''
-  "Confirm: Error in module (PPSource) mynet.source: (cMessage)frame-1: setLength(): negative length -1200."
+  "Confirm: Error in module (PPSource) mynet.source: (cMessage)frame-1: setLength(): negative length -1200." ''
+  vecfolder "folder in place of the vector file" 's/^\[General\]/&\noutput-vector-file = results.vec/' ''
+  "Confirm: Error: Cannot remove old output vector file \`$work/vecfolder/results.vec': is a folder." results.vec
 )
-for ((i = 0; i < ${#cases[@]}; i += 5)); do
-  dir=${cases[i]} name=${cases[i + 1]} reason=${cases[i + 4]}
+for ((i = 0; i < ${#cases[@]}; i += 6)); do
+  dir=${cases[i]} name=${cases[i + 1]} reason=${cases[i + 4]} folder=${cases[i + 5]}
   echo "--- without a display: $name"
   model "$dir" "${cases[i + 2]}" "${cases[i + 3]}"
+  [ -z "$folder" ] || mkdir "$work/$dir/$folder"
   out=$(cd "$work/$dir" && timeout 120 env -u DISPLAY "$root/scripts/run.sh" -f my.ini 2>&1)
   rc=$?
   echo "$out"
   check_run "$name" fail "$rc" "$out"
   once "$name" "$reason" "$out"
+  [ -z "$folder" ] || [ -d "$work/$dir/$folder" ] || fail "$name: the folder $folder is gone"
 done
 
 # No result file: a run too short for a frame to reach the sink.

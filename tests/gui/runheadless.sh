@@ -64,9 +64,14 @@ mkdir mynet-gui.png
 timeout 60 env -u DISPLAY "$run_sh" -f my.ini >shot.out 2>shot.err
 rc=$?
 cat shot.out shot.err
-ended "no screenshot" "$rc" shot.err "Error in the start-up commands: "
+ended "no screenshot" "$rc" shot.err \
+  "Error in the start-up commands: Cannot save screenshot \`$work/model/mynet-gui.png': is a folder"
 cmp -s zorvane.vec ../plain.vec || fail "no screenshot: zorvane.vec differs from the plain run's"
 [ -d mynet-gui.png ] || fail "no screenshot: the folder in its place is gone"
+# The rest is said all the same.
+for line in "  $work/model/zorvane.vec" "Screenshot of the network window: $work/model/mynet-network.png"; do
+  grep -qxF -- "$line" shot.out || fail "no screenshot: no line \"$line\""
+done
 rmdir mynet-gui.png
 
 # A run folder on a file system with room for a few pages of the vector file: a private tmpfs in a
@@ -94,7 +99,8 @@ if unshare -m true 2>"$work/unshare.err"; then
   else
     rc=$(<"$work/full.rc")
     cat "$work/full.out" "$work/full.err"
-    ended "full file system" "$rc" "$work/full.err" "Error in the start-up commands: "
+    ended "full file system" "$rc" "$work/full.err" \
+      "Error in the start-up commands: Cannot save screenshot \`$work/full/mynet-gui.png': "
     grep -qF "Cannot write output vector file \`zorvane.vec'" "$work/full.out" ||
       fail "full file system: no word that the vector file cannot be written"
     [ -s "$work/full.vec" ] || fail "full file system: nothing of the vector file got through"

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -379,6 +380,25 @@ TEST_F(ProtocolTest, LoggerRecordsEachExternalEventOnce)
     EXPECT_EQ(errorOf([&] { logger->processOutgoingMessage(&bad, 1, 50, 3, nullptr); }),
               "cISPEventLogger: outgoing message (cMessage)hot has nonzero priority() set -- this conflicts with ISP "
               "which uses priority for its own purposes");
+}
+
+// The trace of an earlier run is replaced, not written through a link; a folder of its name stays.
+TEST_F(ProtocolTest, LoggerReplacesAnOldTraceButNotWhatItLinksTo)
+{
+    std::ofstream("earlier", std::ios::binary) << std::string(16, '\x7f');
+    ASSERT_EQ(symlink("earlier", "ispeventlog-0.dat"), 0);
+    cISPEventLogger* logger = make<cISPEventLogger>();
+    logger->startRun();
+    logger->endRun();
+    EXPECT_EQ(std::filesystem::symlink_status("ispeventlog-0.dat").type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(std::filesystem::file_size("ispeventlog-0.dat"), 0u);
+    EXPECT_EQ(std::filesystem::file_size("earlier"), 16u);
+
+    std::filesystem::remove("ispeventlog-0.dat");
+    std::filesystem::create_directory("ispeventlog-0.dat");
+    EXPECT_EQ(errorOf([&] { logger->startRun(); }),
+              "cISPEventLogger error: cannot open file `ispeventlog-0.dat' for write");
+    EXPECT_TRUE(std::filesystem::is_directory("ispeventlog-0.dat"));
 }
 
 TEST_F(ProtocolTest, ReplayReadsTheTraceInBlocksAndEndsWithIt)

@@ -196,9 +196,13 @@ TEST_F(ParsimExample, LoggedRunReplaysUnderTheIdealProtocol)
         EXPECT_EQ(size % 16, 0u) << trace;
     }
 
-    // In the same directory, where the traces are.
+    // In the same directory, where the traces are. The logged run's results go first, but not a
+    // FIFO of such a name: it is no result of an earlier run.
+    ASSERT_EQ(mkfifo((dir / "isp/proc9.out").c_str(), 0600), 0);
     RunResult replay = run("isp", "-n 2 -c pipes -s ideal");
     ASSERT_EQ(replay.status, 0) << replay.output;
+    struct stat st;
+    EXPECT_TRUE(lstat((dir / "isp/proc9.out").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     EXPECT_NE(replay.output.find("<!> cIdealSimulationProtocol: end of event trace file."), std::string::npos)
         << replay.output;
     EXPECT_EQ(replay.output.find("does not match"), std::string::npos) << replay.output;
