@@ -279,9 +279,9 @@ void updateModuleInfo(TInspector* insp, cModule* mod)
 {
     insp->setEntry(".nb.info.name.e", mod->name());
     insp->setLabel(".nb.info.id.e", (long)mod->id());
-    insp->setEntry(".nb.info.dispstr.e", mod->hasDisplayString() ? mod->displayString().getString() : "");
-    insp->setEntry(".nb.info.dispstrpt.e",
-                   mod->hasBackgroundDisplayString() ? mod->backgroundDisplayString().getString() : "");
+    insp->setDisplayStringEntry(".nb.info.dispstr.e", mod->hasDisplayString() ? mod->displayString().getString() : "");
+    insp->setDisplayStringEntry(".nb.info.dispstrpt.e",
+                                mod->hasBackgroundDisplayString() ? mod->backgroundDisplayString().getString() : "");
 }
 
 void writeBackModule(TInspector* insp, cModule* mod)
@@ -393,7 +393,7 @@ void TGateInspector::update()
     char id[32];
     snprintf(id, sizeof(id), "#%d", gate->id());
     setLabel(".main.id.e", id);
-    setEntry(".main.dispstr.e", gate->hasDisplayString() ? gate->displayString().getString() : "");
+    setDisplayStringEntry(".main.dispstr.e", gate->hasDisplayString() ? gate->displayString().getString() : "");
     cBasicChannel* ch = dynamic_cast<cBasicChannel*>(gate->channel());
     setEntry(".main.delay.e", ch ? ch->delay() : 0.0);
     setEntry(".main.error.e", ch ? ch->error() : 0.0);

@@ -167,6 +167,11 @@ void TInspector::setEntry(const char* entry, double value)
     setEntry(entry, formatDouble(value).c_str());
 }
 
+void TInspector::setDisplayStringEntry(const char* entry, const char* text)
+{
+    TCL_EVAL(interp(), TclCmd({"ridud::insp::setdispstr", widget(entry).c_str(), text ? text : ""}));
+}
+
 void TInspector::setLabel(const char* label, const char* text)
 {
     TCL_EVAL(interp(), TclCmd({widget(label).c_str(), "config", "-text", text ? text : ""}));

@@ -76,6 +76,9 @@ public:
     void setEntry(const char* entry, const char* text);
     void setEntry(const char* entry, long value);
     void setEntry(const char* entry, double value);
+    // A display string's text; the script shows the bytes that the text escapes as the
+    // characters they encode.
+    void setDisplayStringEntry(const char* entry, const char* text);
     void setLabel(const char* label, const char* text);
     void setLabel(const char* label, long value);
     void setLabel(const char* label, double value);

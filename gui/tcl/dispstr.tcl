@@ -1,11 +1,29 @@
 # Display strings and submodule icons, for the network window and the gate window: parsing a
 # display string into its tags, reading their arguments, "$name" parameter references and
-# colours; and the icons (our own drawings) that submodules show.
+# colours; the text that the inspectors' display-string fields show; and the icons (our own
+# drawings) that submodules show.
 
 namespace eval ridud::mw {
     # parsed display strings, text -> dict tag -> args
     variable dscache
     array set dscache {}
+    # The pieces of display-string text: "\x" with its hexadecimal digits, another escape (a
+    # backslash with the character after it, or alone at the very end), a separator, or a run of
+    # other characters.
+    variable dstokens {\\x[0-9A-Fa-f]{0,2}|\\.?|[;,=]|[^\\;,=]+}
+    # Runs of bytes (characters of codes 0 to 255) that are valid UTF-8: a character of at most
+    # U+10FFFF, neither overlong nor a surrogate. Anything else is one byte per match.
+    variable utf8runs [join {
+        {(?:[\u00c2-\u00df][\u0080-\u00bf]}
+        {\u00e0[\u00a0-\u00bf][\u0080-\u00bf]}
+        {[\u00e1-\u00ec\u00ee\u00ef][\u0080-\u00bf]{2}}
+        {\u00ed[\u0080-\u009f][\u0080-\u00bf]}
+        {\u00f0[\u0090-\u00bf][\u0080-\u00bf]{2}}
+        {[\u00f1-\u00f3][\u0080-\u00bf]{3}}
+        {\u00f4[\u0080-\u008f][\u0080-\u00bf]{2})+}
+        {[\u0000-\u007f]+}
+        {.}
+    } |]
 }
 
 #---------------------------------------------------------------------------------------------
@@ -43,36 +61,41 @@ proc ridud::mw::parseds {text} {
     return $d
 }
 
-# The slow path, for texts with backslash escapes.
+# The slow path, for texts with backslash escapes. The program writes every byte of code 128 or
+# more as "\x" and two hexadecimal digits: the bytes of consecutive such escapes are read
+# together as UTF-8.
 proc ridud::mw::parseds_escaped {text} {
+    variable dstokens
     set d [dict create]
     set name ""
     set args {}
     set cur ""
+    set bytes ""
     set inName 1
-    set n [string length $text]
-    for {set i 0} {$i < $n} {incr i} {
-        set ch [string index $text $i]
-        if {$ch eq "\\"} {
-            incr i
-            set nx [string index $text $i]
-            switch -- $nx {
-                b {append cur \b}
-                f {append cur \f}
-                n {append cur \n}
-                r {append cur \r}
-                t {append cur \t}
-                x {
-                    if {[regexp -start [expr {$i + 1}] {^[0-9A-Fa-f]{1,2}} $text hex]} {
-                        append cur [format %c [scan $hex %x]]
-                        incr i [string length $hex]
-                    }
+    # A "\x" without digits or of code 0 ends the name or argument: the rest up to the next
+    # separator is dropped.
+    set dropping 0
+    foreach tok [regexp -all -inline $dstokens $text] {
+        if {[string match {\\x*} $tok]} {
+            set hex [string range $tok 2 end]
+            set code [expr {$hex eq "" ? 0 : [scan $hex %x]}]
+            if {$code != 0} {
+                if {!$dropping} {
+                    append bytes [format %c $code]
                 }
-                default {append cur $nx}
+                continue
             }
+            set dropping 1
+        }
+        if {$bytes ne ""} {
+            append cur [utf8 $bytes]
+            set bytes ""
+        }
+        if {$dropping && $tok ni {; , =}} {
             continue
         }
-        switch -- $ch {
+        set dropping 0
+        switch -glob -- $tok {
             ";" {
                 if {$inName} {set name $cur} else {lappend args $cur}
                 if {![dict exists $d $name]} {dict set d $name $args}
@@ -86,12 +109,54 @@ proc ridud::mw::parseds_escaped {text} {
                 if {$inName} {set name $cur; set inName 0} else {lappend args $cur}
                 set cur ""
             }
-            default {append cur $ch}
+            {\\*} {append cur [string map {b \b f \f n \n r \r t \t} [string index $tok 1]]}
+            default {append cur $tok}
         }
     }
+    append cur [utf8 $bytes]
     if {$inName} {set name $cur} else {lappend args $cur}
     if {![dict exists $d $name]} {dict set d $name $args}
     return $d
+}
+
+# The text that bytes (characters of codes 0 to 255) encode in UTF-8. A byte of code 128 or more
+# that is no part of a valid sequence shows as its escape, "\x" and two hexadecimal digits: as
+# the program writes it, so that an inspector's field writes it back unchanged.
+proc ridud::mw::utf8 {bytes} {
+    variable utf8runs
+    set text ""
+    foreach run [regexp -all -inline $utf8runs $bytes] {
+        set c [scan $run %c]
+        if {$c < 0x80} {
+            append text $run
+        } elseif {[string length $run] > 1} {
+            append text [encoding convertfrom utf-8 $run]
+        } else {
+            append text [format {\x%02X} $c]
+        }
+    }
+    return $text
+}
+
+# A display string's text as the inspectors' fields show it: the escaped bytes of code 128 or
+# more that encode characters in UTF-8 show as those characters, the rest as it is. Parsed, the
+# text gives the same tags.
+proc ridud::mw::fieldtext {text} {
+    variable dstokens
+    if {[string first "\\x" $text] < 0} {
+        return $text
+    }
+    set out ""
+    set bytes ""
+    foreach tok [regexp -all -inline $dstokens $text] {
+        if {[regexp {^\\x[89A-Fa-f][0-9A-Fa-f]$} $tok]} {
+            append bytes [format %c [scan [string range $tok 2 end] %x]]
+            continue
+        }
+        append out [utf8 $bytes] $tok
+        set bytes ""
+    }
+    return $out[utf8 $bytes]
 }
 
 # Argument i of a tag, or the default when it is absent or empty.

@@ -172,6 +172,14 @@ proc ridud::insp::row {parent name caption kind {width 16}} {
     return $r.e
 }
 
+# Fills a display-string entry with the program's text of a display string, its escaped bytes
+# that are UTF-8 shown as the characters they encode (dispstr.tcl): written back, the entry gives
+# the same bytes.
+proc ridud::insp::setdispstr {e text} {
+    $e delete 0 end
+    $e insert 0 [ridud::mw::fieldtext $text]
+}
+
 # A titled group of rows.
 proc ridud::insp::group {f title} {
     ttk::labelframe $f -text $title -padding [list [ridud::px 8] [ridud::px 4]]

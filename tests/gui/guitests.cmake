@@ -106,6 +106,10 @@ zrx_gui_test(dialogstack.laidout dialogstack.tcl -f dialogstack.ini -r 1 RUNNER 
 # modules, in the example, beside squeezed sources and on networks laid out by the spring embedder.
 zrx_gui_test(labels labels.tcl -f labels.ini)
 
+# Display-string texts in letters with diacritics and symbols, beside escaped separators: as the
+# network window draws them and the module and gate inspectors show and write them back.
+zrx_gui_test(dispstrtext dispstrtext.tcl -f dispstrtext.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
+
 # The main window's keyboard shortcuts pressed in every kind of window (in fields and elsewhere,
 # also with Caps Lock), in a modal dialog, and at start-up; without and with a window manager.
 zrx_gui_test(shortcuts shortcuts.tcl -f shortcuts.ini)

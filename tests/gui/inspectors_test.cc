@@ -153,6 +153,8 @@ proc multicolumnlistbox_insert {l rowid data icon} {lappend ::L($l) [dict get $d
 proc multicolumnlistbox_deleteall {l} {set ::L($l) {}}
 proc multicolumnlistbox_adddummyline {l} {lappend ::L($l) "(dummy)"}
 proc get_icon_for_object {ref} {return ""}
+namespace eval ridud::insp {}
+proc ridud::insp::setdispstr {e text} {$e delete 0 end; $e insert 0 $text}
 proc messagebox {title text icon type} {lappend ::messages $text; return ok}
 proc wm {args} {if {[lindex $args 0] eq "title"} {set ::title([lindex $args 1]) [lindex $args 2]}}
 proc raise {args} {}
@@ -852,6 +854,39 @@ TEST_F(InspectorTest, GateInspectorClampsAndAddsAChannelOnlyWhenNeeded)
     EXPECT_EQ(ch->error(), 0);
     EXPECT_EQ(ch->datarate(), 9600);
     EXPECT_EQ(text(w, ".main.delay.e"), "0.25");
+}
+
+// The display-string fields of module and gate inspectors are filled through the script's
+// procedure for them, which shows escaped UTF-8 as characters, with the kernel's text as it is;
+// what a field holds is written back as UTF-8 bytes.
+TEST_F(InspectorTest, DisplayStringFieldsGetTheKernelsTextThroughTheScript)
+{
+    TestInterp::Calls filled;
+    tcl.record("ridud::insp::setdispstr", &filled);
+    cModule* top = addModule<cCompoundModule>(nullptr, "top");
+    top->displayString().parse("t=f\xC3\xBCr\\,1");
+    top->backgroundDisplayString().parse("b=1,2;tt=\xE2\x9C\x93");
+    cGate* out = top->addGate("out", 'O');
+    out->connectTo(top->addGate("in", 'I'));
+    out->displayString().parse("t=\xC3\xA9\xFF");
+    std::string mw = inspect(top, "1");
+    std::string gw = inspect(out, "1");
+    EXPECT_EQ(filled, (TestInterp::Calls{
+                          {"ridud::insp::setdispstr", mw + ".nb.info.dispstr.e", "t=f\\xC3\\xBCr\\,1"},
+                          {"ridud::insp::setdispstr", mw + ".nb.info.dispstrpt.e", "b=1,2;tt=\\xE2\\x9C\\x93"},
+                          {"ridud::insp::setdispstr", gw + ".main.dispstr.e", "t=\\xC3\\xA9\\xFF"},
+                      }));
+
+    setText(mw, ".nb.info.dispstr.e",
+            "t=\xC3\xBCnic\xC3\xB6"
+            "de \xE2\x9C\x93\\;");
+    setText(mw, ".nb.info.dispstrpt.e", "b=1,2;tt=\xC3\xA9");
+    setText(gw, ".main.dispstr.e", "t=\xC3\xA9\\xFF");
+    eval("zrx_writebackinspector " + mw);
+    eval("zrx_writebackinspector " + gw);
+    EXPECT_STREQ(top->displayString().getString(), "t=\\xC3\\xBCnic\\xC3\\xB6de \\xE2\\x9C\\x93\\;");
+    EXPECT_STREQ(top->backgroundDisplayString().getString(), "b=1,2;tt=\\xC3\\xA9");
+    EXPECT_STREQ(out->displayString().getString(), "t=\\xC3\\xA9\\xFF");
 }
 
 TEST_F(InspectorTest, MessageInspectorFieldsAndStructPanel)

@@ -1,13 +1,15 @@
 // Loaded with "-l" into the GUI by its tests: a module that hits a breakpoint at every third
 // tick, a network whose name and module name hold Tcl metacharacters, a network whose module
 // ends the run with an error at its third tick, a module after whose fifth tick no event is left
-// (declared in NED by the tests that use it), and a point-to-point sink that also fills two
-// density estimators, for the histogram windows.
+// (declared in NED by the tests that use it), a point-to-point sink that also fills two
+// density estimators, for the histogram windows, and a module holding a queue whose name is not
+// ASCII (declared in NED likewise).
 #include <vector>
 
 #include "kernel/cenvir.h"
 #include "kernel/cmessage.h"
 #include "kernel/cmodule.h"
+#include "kernel/cqueue.h"
 #include "kernel/csimplemodule.h"
 #include "kernel/cstlwatch.h"
 #include "kernel/ctypes.h"
@@ -93,6 +95,20 @@ protected:
     }
 };
 
+// Holds two jobs in a queue named in letters with diacritics and a symbol, which its display
+// string's "q" tag names.
+class QueueHolder : public cSimpleModule {
+    cQueue jobs;
+
+protected:
+    void initialize() override
+    {
+        jobs.setName("Aufträge ✓");
+        jobs.insert(new cMessage("job1"));
+        jobs.insert(new cMessage("job2"));
+    }
+};
+
 namespace {
 
 const cModuleInterface::DeclarationItem tickerDecl[] = {{'E', nullptr, nullptr, 0}};
@@ -128,6 +144,7 @@ public:
 Define_Module(BkptTicker);
 Define_Module(EndTicker);
 Define_Module(HistSink);
+Define_Module(QueueHolder);
 Register_ModuleInterface(BkptTicker, tickerDecl);
 EXECUTE_ON_STARTUP(networks.instance()->add(new TrickyNetwork));
 Define_Module(ErrTicker);

@@ -63,6 +63,24 @@ proc button_labelled {w text} {
     error "no button \"$text\" in [wm title $w]"
 }
 
+# Writes a value into an inspector's entry and has it written back as a person would: with the
+# Apply button ("button") or Enter in the entry ("enter").
+proc write {w entry value how} {
+    $w$entry delete 0 end
+    $w$entry insert 0 $value
+    switch -- $how {
+        button {
+            $w.toolbar.apply invoke
+        }
+        enter {
+            focus -force $w$entry
+            update
+            event generate $w$entry <Return> -when now
+        }
+    }
+    update
+}
+
 proc check {what expected actual} {
     if {$expected eq $actual} {
         incr ::passed

@@ -128,7 +128,7 @@ run_tests {
             [list "Error: Error loading `cplusplus': unsupported element."] \
         "Load Library..." $lib \
             [list "Loaded library `$lib': networks errnet, \{net\}\[exec touch pwned\]\$x;\
-                   module types BkptTicker, EndTicker, ErrTicker, HistSink."] {} \
+                   module types BkptTicker, EndTicker, ErrTicker, HistSink, QueueHolder."] {} \
         "Load Library..." $lib \
             [list "Loaded library `$lib': no new networks or types."] {} \
         "Load Library..." $notalib \

@@ -44,23 +44,6 @@ proc step_until_next {mod} {
     return 0
 }
 
-# Writes a value into an inspector's entry and has it written back as a person would.
-proc write {w entry value how} {
-    $w$entry delete 0 end
-    $w$entry insert 0 $value
-    switch -- $how {
-        button {
-            $w.toolbar.apply invoke
-        }
-        enter {
-            focus -force $w$entry
-            update
-            event generate $w$entry <Return> -when now
-        }
-    }
-    update
-}
-
 run_tests {
     for {set i 0} {$i < 12} {incr i} {
         zrx_onestep
