@@ -19,8 +19,6 @@ namespace eval ridud::mw {
     variable conn
     # frame($c) = x1 y1 x2 y2 of the enclosing module's frame, the room for message names
     variable frame
-    # tooltip($c,$modref) = the text of a submodule's "tt" tag, shown when the pointer is over it
-    variable tooltip
     # colours for message kinds
     variable msgcolors {red green blue white yellow cyan magenta black}
 }
@@ -92,9 +90,6 @@ proc ridud::mw::hover {c} {
         set tip "([zrx_getobjectclassname $ref]) [zrx_getobjectfullname $ref]"
         if {$info ne ""} {
             append tip "\n$info"
-        }
-        if {[info exists ::ridud::mw::tooltip($c,$ref)] && $::ridud::mw::tooltip($c,$ref) ne ""} {
-            append tip "\n$::ridud::mw::tooltip($c,$ref)"
         }
         catch {ridud::tip::show $c $tip}
     }
@@ -192,13 +187,6 @@ proc draw_submod {c mod x y name dispstr} {
         }
         $c create text $tx $ty -text $txt -anchor $anchor -fill $tcol -justify center \
             -tags [list dx $mod modtext]
-    }
-
-    # tooltip: tt=text, under the module's name and info when the pointer is over it
-    if {[dict exists $d tt]} {
-        set ::ridud::mw::tooltip($c,$mod) [ridud::mw::resolve $c $mod [ridud::mw::arg $d tt 0]]
-    } else {
-        unset -nocomplain ::ridud::mw::tooltip($c,$mod)
     }
 
     # queue length: q=queuename, shown beside the name and refreshed after events

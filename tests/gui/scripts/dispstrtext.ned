@@ -1,6 +1,6 @@
 //
 // Display strings whose texts hold letters with diacritics and symbols of three UTF-8 bytes
-// beside escaped separators: module texts, a tooltip, connection texts and a queue name (the
+// beside escaped separators: module texts, a "tt" text, connection texts and a queue name (the
 // tests' library names its queue so).
 //
 

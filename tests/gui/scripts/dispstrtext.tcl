@@ -1,7 +1,7 @@
 # Display strings whose texts hold letters with diacritics and symbols of three UTF-8 bytes, which
 # the kernel keeps as escaped bytes, show as written: the script reads them as the kernel does,
-# the network window draws them (module and connection texts, the tooltip, the queue length of a
-# queue so named, an icon so named), and the display-string fields of the module and gate
+# the network window draws them (module and connection texts, the queue length of a queue so
+# named, an icon so named), and the display-string fields of the module and gate
 # inspectors show them; an edit written back keeps them, and so does writing back what the field
 # then shows. Bytes that are not UTF-8 show as their escapes and are kept as well. The tables
 # write characters beyond ASCII as \u escapes, so that this file reads the same in any locale.
@@ -37,28 +37,9 @@ proc texts {c tags} {
     return [join $out |]
 }
 
-# The last line of the tooltip that shows when the pointer comes onto the module's box from an
-# empty place, as a person moves it; "" when none shows.
-proc tooltip {c mod} {
-    ridud::tip::hide
-    if {[winfo exists .ridudtip]} {
-        .ridudtip.l configure -text ""
-    }
-    event generate $c <Motion> -warp 1 -x 2 -y 2
-    update
-    after 100
-    update
-    lassign [$c bbox mod&&$mod] x1 y1 x2 y2
-    set x [expr {int(($x1 + $x2) / 2 - [$c canvasx 0])}]
-    set y [expr {int(($y1 + $y2) / 2 - [$c canvasy 0])}]
-    event generate $c <Motion> -warp 1 -x $x -y $y
-    update
-    after 100
-    update
-    if {![winfo exists .ridudtip] || ![winfo ismapped .ridudtip]} {
-        return ""
-    }
-    return [lindex [split [.ridudtip.l cget -text] \n] end]
+# The "tt" text of the module's display string as the script reads it.
+proc tt_read {mod} {
+    return [ridud::mw::arg [ridud::mw::parseds [zrx_getobjectfield $mod displayString]] tt 0]
 }
 
 run_tests {
@@ -96,7 +77,7 @@ run_tests {
     }
 
     # The network as its NED file gives it (no event has run, so the models have changed none of
-    # their texts yet): texts, tooltip, connection texts, the length of the queue named in the "q"
+    # their texts yet): texts, the tt text, connection texts, the length of the queue named in the "q"
     # tag, and the inspectors' fields.
     set sys [zrx_object_systemmodule]
     set netw [zrx_inspect $sys 2]
@@ -111,7 +92,7 @@ run_tests {
     # what, a script giving what is shown, what it must be
     set cases {
         "the source's text"          {texts $c modtext&&$source}   "Quelle f\u00fcr Daten"
-        "the source's tooltip"       {tooltip $c $source}          "Gr\u00f6\u00dfe \u2713 = 3, klein"
+        "the source's tt as read"    {tt_read $source}             "Gr\u00f6\u00dfe \u2713 = 3, klein"
         "the interface's text"       {texts $c modtext&&$ppif}     "\u00fcn\u00efc\u00f6d\u00e9 \u2713, 1;2=3"
         "the holder's queue length"  {texts $c qlen-$holder}       "q:2"
         "the first connection"       {texts $c conn&&$srcout}      "Daten \u2192 \u2713"
@@ -124,9 +105,6 @@ run_tests {
         check "NED: $what" $expected [eval $script]
     }
     shotwin $netw dispstrtext-network.png
-    # the tooltip on the screen, for people to look at
-    tooltip $c $source
-    exec -ignorestderr import -window root png:[file join $::env(ZRX_ARTEFACTS) dispstrtext-tooltip.png]
 
     set srcw [zrx_inspect $source 1]
     set gatew [zrx_inspect $srcout 1]
@@ -138,7 +116,7 @@ run_tests {
     check "NED: the connection's field" "t=Daten \u2192 \u2713" [$gatew.main.dispstr.e get]
 
     # Edits in the source's field: what is typed and how it is written back; what the field then
-    # shows, the kernel's text, and the module's text and the tooltip drawn.
+    # shows, the kernel's text, and the module's text drawn and its tt text as read.
     set cases {
         "p=90,110;i=block/source;t=F\u00fcr \u00fcbermorgen \u2713,t;tt=\u00e9t\u00e9\\, s\u00fc\u00df\\;" enter
             "p=90,110;i=block/source;t=F\u00fcr \u00fcbermorgen \u2713,t;tt=\u00e9t\u00e9\\, s\u00fc\u00df\\;"
@@ -166,7 +144,7 @@ run_tests {
         check "$typed by $how: the field" $field [$srcw.nb.info.dispstr.e get]
         check "$typed by $how: the kernel's text" $stored [zrx_getobjectfield $source displayString]
         check "$typed by $how: the text drawn" $text [texts $c modtext&&$source]
-        check "$typed by $how: the tooltip" $tip [tooltip $c $source]
+        check "$typed by $how: the tt text as read" $tip [tt_read $source]
         # what the field shows, written back again, is the same display string
         write $srcw .nb.info.dispstr.e [$srcw.nb.info.dispstr.e get] button
         check "$typed written again: the kernel's text" $stored [zrx_getobjectfield $source displayString]
