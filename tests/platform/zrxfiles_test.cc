@@ -36,9 +36,20 @@ TEST(zrxfiles, CutToWholeLines)
         {"empty", "", 0, ""},
         {"a cut line far from the last line end", "a\n" + longLine, 0, "a\n"},
         {"a long last line", longLine + "\n" + longLine, 0, longLine + "\n"},
-        {"kept text without line end", "old" "new\ncut", 3, "old" "new\n"},
-        {"nothing whole after the kept text", "old\n" "cut", 4, "old\n"},
-        {"kept text past the last line end", "ol\nd" "cut", 4, "ol\nd"},
+        {"kept text without line end",
+         "old"
+         "new\ncut",
+         3,
+         "old"
+         "new\n"},
+        {"nothing whole after the kept text",
+         "old\n"
+         "cut",
+         4, "old\n"},
+        {"kept text past the last line end",
+         "ol\nd"
+         "cut",
+         4, "ol\nd"},
     };
     TempDir dir;
     for (const auto& c : cases) {
