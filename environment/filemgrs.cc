@@ -151,9 +151,10 @@ void cFileOutputVectorManager::writeError()
 
 void cFileOutputVectorManager::openFile()
 {
-    // After a failed write the declarations of vectors may be among what was cut away.
+    // After a failed write the declarations of vectors may be among what was cut away; the file
+    // was left with whole lines then.
     if (writeFailed)
-        writeError();
+        throwWriteError("vector", fname);
     f = openResultFile("vector", fname, sizeAtOpen);
 }
 
@@ -311,9 +312,10 @@ void cFileOutputScalarManager::writeError()
 
 void cFileOutputScalarManager::openFile()
 {
-    // After a failed write the run's header may be among what was cut away.
+    // After a failed write the run's header may be among what was cut away; the file was left
+    // with whole lines then.
     if (writeFailed)
-        writeError();
+        throwWriteError("scalar", fname);
     f = openResultFile("scalar", fname, sizeAtOpen);
 }
 

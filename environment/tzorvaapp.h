@@ -211,9 +211,9 @@ public:
     void stoppedWithException(cException* e);
 
     // Ctrl-C (SIGINT), SIGTERM and a hangup (SIGHUP: the terminal closed), each a request to stop.
-    // The first signal is only recorded: the run loops see it at the
-    // next event boundary and end the run as a stop by the user does (finish() is not called),
-    // and the program then shuts down normally, closing its result files. Signals within a second
+    // The first signal is only recorded: the run loops see it at the next event boundary and end
+    // the run as a stop by the user does (finish() is not called), and the program then shuts
+    // down normally, closing its result files. Signals within a second
     // of the first are the same request and only recorded as well, also while the files are being
     // closed: a control-group kill reaches the program directly and through scripts/run.sh at the
     // same moment, and a double Ctrl-C is one request. Only a signal later than that ends the

@@ -105,8 +105,8 @@ protected:
     // dialog: a signal may reach any thread and wakes no loop, so it is looked for here.
     Tcl_TimerToken interruptPoll = nullptr;
     static void pollInterrupt(ClientData app);
-    // Once SIGINT, SIGTERM or SIGHUP asked the program to end: the dialogs that wait get their cautious
-    // answer, and later ones answer at once.
+    // Once SIGINT, SIGTERM or SIGHUP asked the program to end: the dialogs that wait get their
+    // cautious answer, and later ones answer at once.
     void answerDialogsOnInterrupt();
     // Whether nobody is at the program (ridud::batch): no dialog waits, and nothing else may.
     bool inBatchMode();

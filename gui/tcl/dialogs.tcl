@@ -62,9 +62,9 @@ proc ridud::dlg::waitfor {cancel script} {
     return -options $options $result
 }
 
-# Called by the program while SIGINT, SIGTERM or SIGHUP asks it to end, again at short intervals: every
-# dialog waiting for an answer gets its cautious one. A dialog answered before its wait began, or
-# one that waits inside another, is answered again at the next call.
+# Called by the program while SIGINT, SIGTERM or SIGHUP asks it to end, again at short intervals:
+# every dialog waiting for an answer gets its cautious one. A dialog answered before its wait
+# began, or one that waits inside another, is answered again at the next call.
 proc ridud::dlg::interrupt {} {
     variable interrupted 1
     variable waiting

@@ -28,14 +28,20 @@ wait_for() {
 # The run has recorded enough to be interrupted in the middle.
 vec_big() { [ "$(stat -c %s zorvane.vec 2>/dev/null || echo 0)" -gt 20000 ]; }
 
+# check_whole_lines <what> <vector file>: every line of the file is a declaration or a record,
+# and the last one ends with its line end.
+check_whole_lines() {
+  local bad
+  [ "$(tail -c 1 "$2" | od -An -c | tr -d ' ')" = '\n' ] || fail "$2 ends in the middle of a line ($1)"
+  bad=$(grep -Evc $'^(vector [0-9]+  "[^"]*"  "[^"]*"  [12]|[0-9]+(\t[-+.0-9eE]+){2,3})$' "$2")
+  [ "$bad" -eq 0 ] || fail "$bad lines of $2 are not whole ($1)"
+}
+
 # check_interrupted <signal name> <standard error file>: zorvane.vec holds whole lines only, and
 # standard error the one line that says where the run stopped.
 check_interrupted() {
-  local sig=$1 err=$2 bad
-  [ "$(tail -c 1 zorvane.vec | od -An -c | tr -d ' ')" = '\n' ] || fail "zorvane.vec ends in the middle of a line ($sig)"
-  bad=$(grep -Evc $'^(vector [0-9]+  "[^"]*"  "[^"]*"  [12]|[0-9]+(\t[-+.0-9eE]+){2,3})$' zorvane.vec)
-  [ "$bad" -eq 0 ] || fail "$bad lines of zorvane.vec are not whole ($sig)"
-  check_stopped_line "$sig" "$err"
+  check_whole_lines "$1" zorvane.vec
+  check_stopped_line "$1" "$2"
 }
 
 # check_stopped_line <signal name> <standard error file>: standard error holds the one line that

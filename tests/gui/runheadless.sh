@@ -14,16 +14,6 @@ use_run_sh "$build" "$work"
 cp "$root/tests/gui/models/mynet.ned" "$root/tests/gui/models/my.ini" .
 run_sh=$root/scripts/run.sh
 
-# whole_lines <name> <file>: every line of the vector file is a declaration or a record, and
-# the last one ends with its line end.
-whole_lines() {
-  local bad
-  [ -s "$2" ] || return 0
-  [ "$(tail -c 1 "$2" | od -An -c | tr -d ' ')" = '\n' ] || fail "$1: $2 ends in the middle of a line"
-  bad=$(grep -Evc $'^(vector [0-9]+  "[^"]*"  "[^"]*"  [12]|[0-9]+(\t[-+.0-9eE]+){2,3})$' "$2")
-  [ "$bad" -eq 0 ] || fail "$1: $bad lines of $2 are not whole"
-}
-
 # ended <name> <status> <standard error file> <reason>: the run ended by itself with a failure,
 # the reason on standard error, and nothing of it still runs.
 ended() {
@@ -104,7 +94,7 @@ if unshare -m true 2>"$work/unshare.err"; then
     grep -qF "Cannot write output vector file \`zorvane.vec'" "$work/full.out" ||
       fail "full file system: no word that the vector file cannot be written"
     [ -s "$work/full.vec" ] || fail "full file system: nothing of the vector file got through"
-    whole_lines "full file system" "$work/full.vec"
+    check_whole_lines "full file system" "$work/full.vec"
   fi
 else
   echo "SKIPPED (full file system): no mount namespace of its own can be made here (not root?)"
