@@ -109,6 +109,10 @@ zrx_gui_test(labels labels.tcl -f labels.ini)
 # Display-string texts in letters with diacritics and symbols, beside escaped separators: as the
 # network window draws them and the module and gate inspectors show and write them back.
 zrx_gui_test(dispstrtext dispstrtext.tcl -f dispstrtext.ini -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib)
+# The same texts as users meet them: under a window manager on a laptop-sized screen, on a model
+# the spring embedder lays out, in every state, with inspectors over the main window and a dialog.
+zrx_gui_test(dispstrwm dispstrwm.tcl -f dispstrtext.ini -r 1 -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib
+             RUNNER --wm --screen 1366x768)
 
 # The main window's keyboard shortcuts pressed in every kind of window (in fields and elsewhere,
 # also with Caps Lock), in a modal dialog, and at start-up; without and with a window manager.

@@ -13,10 +13,6 @@ proc bgerror {msg} {
     puts "ERROR in an event handler: $msg"
 }
 
-proc object_named {root cats pattern} {
-    return [lindex [zrx_getsubobjectsfilt $root $cats "" $pattern 1 ""] 0]
-}
-
 # Parsed tags as "tag{arg|arg...}", in order.
 proc shown_tags {d} {
     set out {}
@@ -24,22 +20,6 @@ proc shown_tags {d} {
         lappend out "$tag\{[join $args |]\}"
     }
     return [join $out " "]
-}
-
-# The texts of the canvas items with all the given tags, joined by "|".
-proc texts {c tags} {
-    set out {}
-    foreach item [$c find withtag $tags] {
-        if {[$c type $item] eq "text"} {
-            lappend out [$c itemcget $item -text]
-        }
-    }
-    return [join $out |]
-}
-
-# The "tt" text of the module's display string as the script reads it.
-proc tt_read {mod} {
-    return [ridud::mw::arg [ridud::mw::parseds [zrx_getobjectfield $mod displayString]] tt 0]
 }
 
 run_tests {

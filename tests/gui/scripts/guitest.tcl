@@ -44,6 +44,27 @@ proc menu_invoke {menu label} {
     .menubar.$menu invoke [.menubar.$menu index $label]
 }
 
+# The first object below root of the categories whose name matches the pattern.
+proc object_named {root cats pattern} {
+    return [lindex [zrx_getsubobjectsfilt $root $cats "" $pattern 1 ""] 0]
+}
+
+# The texts of the canvas items with all the given tags, joined by "|".
+proc texts {c tags} {
+    set out {}
+    foreach item [$c find withtag $tags] {
+        if {[$c type $item] eq "text"} {
+            lappend out [$c itemcget $item -text]
+        }
+    }
+    return [join $out |]
+}
+
+# The "tt" text of the module's display string as the script reads it.
+proc tt_read {mod} {
+    return [ridud::mw::arg [ridud::mw::parseds [zrx_getobjectfield $mod displayString]] tt 0]
+}
+
 # All widgets below w.
 proc descendants {w} {
     set all {}

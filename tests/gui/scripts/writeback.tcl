@@ -3,10 +3,6 @@
 # button and after Enter in the edited field, for each kind of inspector that writes back.
 source [file join [file dirname [info script]] guitest.tcl]
 
-proc object_named {root cats pattern} {
-    return [lindex [zrx_getsubobjectsfilt $root $cats "" $pattern 1 ""] 0]
-}
-
 # A row of an object list, as {name info}; "" when the list has no row for the object.
 proc row {list ref} {
     if {![$list exists $ref]} {
