@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "environment/tzorvaapp.h"
 #include "kernel/cconfig.h"
@@ -41,7 +44,7 @@ int precisionFromConfig(const char* key)
 
 // The run's file name for the key: relative to the ini file that configures it, then passed
 // through the user interface (which may append the host name and process id).
-char* runFileName(const char* key, const char* defaultName)
+std::string runFileNameText(const char* key, const char* defaultName)
 {
     std::string name = defaultName;
     cConfiguration* config = ev.config();
@@ -51,7 +54,25 @@ char* runFileName(const char* key, const char* defaultName)
     }
     if (ev.app)
         ev.app->processFileName(name);
-    return copyOf(name.c_str());
+    return name;
+}
+
+char* runFileName(const char* key, const char* defaultName)
+{
+    return copyOf(runFileNameText(key, defaultName).c_str());
+}
+
+const char* const VECTOR_KEY = "output-vector-file";
+const char* const VECTOR_DEFAULT = "zorvane.vec";
+const char* const SCALAR_KEY = "output-scalar-file";
+const char* const SCALAR_DEFAULT = "zorvane.sca";
+const char* const SNAPSHOT_KEY = "snapshot-file";
+const char* const SNAPSHOT_DEFAULT = "zorvane.sna";
+
+// The system's reason, in the words the other result-file errors use for a folder.
+std::string reasonText(int err)
+{
+    return err == EISDIR ? "is a folder" : zrx_syserror(err);
 }
 
 // The old file goes, but a device or FIFO named as the result file is written into instead (a
@@ -60,8 +81,7 @@ char* runFileName(const char* key, const char* defaultName)
 void removeOldFile(const char* what, const char* fname)
 {
     if (int err = zrx_removeOldFile(fname))
-        throw new cRuntimeError("Cannot remove %s `%s': %s", what, fname,
-                                err == EISDIR ? "is a folder" : zrx_syserror(err).c_str());
+        throw new cRuntimeError("Cannot remove %s `%s': %s", what, fname, reasonText(err).c_str());
 }
 
 // The vector and the scalar file are handled alike; "kind" is "vector" or "scalar".
@@ -70,14 +90,19 @@ void removeOldFile(const char* what, const char* fname)
     throw new cRuntimeError("Cannot write output %s file `%s'", kind, fname ? fname : "");
 }
 
+// Null when a stop request (SIGINT, SIGTERM, SIGHUP) came while the file, a FIFO, waited for its
+// reader: nothing could be written to it then, and the run ends as that request asks.
 FILE* openResultFile(const char* kind, const char* fname, int64_t& sizeAtOpen)
 {
     // Before the first run there is no file name; the record must not vanish unnoticed.
     if (!fname)
         throw new cRuntimeError("Cannot write output %s file: no run has been started", kind);
-    FILE* f = fopen(fname, "a");
-    if (!f)
-        throw new cRuntimeError("Cannot open output file `%s'", fname);
+    FILE* f = nullptr;
+    int err = zrx_openForAppend(fname, TZorvaApp::interrupted, f);
+    if (err == EINTR)
+        return nullptr;
+    if (err)
+        throw new cRuntimeError("Cannot open output file `%s': %s", fname, reasonText(err).c_str());
     sizeAtOpen = 0;
     zrx_fileSize(fname, sizeAtOpen); // stays 0 for a device or a FIFO
     return f;
@@ -129,7 +154,71 @@ bool appendChar(char*& p, char* end, char c)
     return true;
 }
 
+// A snapshot's stream over the file the platform layer opened, with what the file held before.
+class SnapshotFileStream : public std::ostream {
+    class Buffer : public std::streambuf {
+    public:
+        FILE* f;
+        explicit Buffer(FILE* f) : f(f) {}
+
+    protected:
+        // The stdio buffer does the buffering; a short write sets the stream's bad bit.
+        int_type overflow(int_type c) override
+        {
+            return traits_type::eq_int_type(c, traits_type::eof()) || fputc(c, f) != EOF ? traits_type::not_eof(c)
+                                                                                         : traits_type::eof();
+        }
+        std::streamsize xsputn(const char* s, std::streamsize n) override
+        {
+            return (std::streamsize)fwrite(s, 1, n, f);
+        }
+        int sync() override { return fflush(f) == 0 ? 0 : -1; }
+    };
+    Buffer buf;
+    int64_t before;
+
+public:
+    SnapshotFileStream(FILE* f, int64_t sizeBefore) : std::ostream(nullptr), buf(f), before(sizeBefore) { rdbuf(&buf); }
+    ~SnapshotFileStream() override { close(); }
+    int64_t sizeBefore() const { return before; }
+    // False when anything written to the stream failed to reach the file.
+    bool close()
+    {
+        if (!buf.f)
+            return good();
+        bool ok = good() && !ferror(buf.f);
+        ok = fclose(buf.f) == 0 && ok;
+        buf.f = nullptr;
+        return ok;
+    }
+};
+
 } // namespace
+
+void checkDistinctResultFiles(const cOutputVectorManager* vectors, const cOutputScalarManager* scalars,
+                              const cSnapshotManager* snapshots)
+{
+    std::vector<std::pair<const char*, std::string>> files;
+    if (dynamic_cast<const cFileOutputVectorManager*>(vectors))
+        files.emplace_back(VECTOR_KEY, runFileNameText(VECTOR_KEY, VECTOR_DEFAULT));
+    if (dynamic_cast<const cFileOutputScalarManager*>(scalars))
+        files.emplace_back(SCALAR_KEY, runFileNameText(SCALAR_KEY, SCALAR_DEFAULT));
+    if (dynamic_cast<const cFileSnapshotManager*>(snapshots))
+        files.emplace_back(SNAPSHOT_KEY, runFileNameText(SNAPSHOT_KEY, SNAPSHOT_DEFAULT));
+    for (size_t i = 0; i < files.size(); i++) {
+        for (size_t j = i + 1; j < files.size(); j++) {
+            const char* a = files[i].second.c_str();
+            const char* b = files[j].second.c_str();
+            if (!zrx_sameFile(a, b))
+                continue;
+            // Results thrown away: every kind may go to a null device.
+            zrx_FileStatus status;
+            if (zrx_fileStatus(a, status) && status.isCharDevice)
+                continue;
+            throw new cRuntimeError("%s `%s' and %s `%s' name the same file", files[i].first, a, files[j].first, b);
+        }
+    }
+}
 
 //
 // cFileOutputVectorManager
@@ -168,7 +257,7 @@ void cFileOutputVectorManager::startRun()
     closeFile();
     delete[] fname;
     fname = nullptr;
-    fname = runFileName("output-vector-file", "zorvane.vec");
+    fname = runFileName(VECTOR_KEY, VECTOR_DEFAULT);
     writeFailed = false;
     removeOldFile("old output vector file", fname);
 }
@@ -214,13 +303,16 @@ void cFileOutputVectorManager::deregisterVector(void* handle)
     delete vp;
 }
 
-void cFileOutputVectorManager::initVector(sVectorData* vp)
+bool cFileOutputVectorManager::initVector(sVectorData* vp)
 {
     if (!f)
         openFile();
+    if (!f)
+        return false;
     if (fprintf(f, "vector %ld  \"%s\"  \"%s\"  %d\n", vp->id, vp->modulename, vp->vectorname, vp->tuple) < 0)
         writeError();
     vp->initialized = true;
+    return true;
 }
 
 // The data line "%ld\t%.*g\t%.*g[\t%.*g]\n", formatted here rather than by fprintf: this is the
@@ -248,18 +340,23 @@ void cFileOutputVectorManager::writeData(sVectorData* vp, simtime_t t, const dou
         writeError();
 }
 
+bool cFileOutputVectorManager::ready(sVectorData* vp)
+{
+    // A vector recorded after endRun reopens the run's file for appending.
+    if (!vp->initialized)
+        return initVector(vp);
+    if (!f)
+        openFile();
+    return f != nullptr;
+}
+
 bool cFileOutputVectorManager::record(void* handle, simtime_t t, double value)
 {
     sVectorData* vp = static_cast<sVectorData*>(handle);
     if (!vp->enabled || t < vp->starttime || (vp->stoptime != 0 && t > vp->stoptime))
         return false;
-    // A vector recorded after endRun reopens the run's file for appending.
-    if (!vp->initialized || !f) {
-        if (!vp->initialized)
-            initVector(vp);
-        else
-            openFile();
-    }
+    if (!ready(vp))
+        return false;
     const double values[] = {value};
     writeData(vp, t, values, 1);
     return true;
@@ -270,12 +367,8 @@ bool cFileOutputVectorManager::record(void* handle, simtime_t t, double value1, 
     sVectorData* vp = static_cast<sVectorData*>(handle);
     if (!vp->enabled || t < vp->starttime || (vp->stoptime != 0 && t > vp->stoptime))
         return false;
-    if (!vp->initialized || !f) {
-        if (!vp->initialized)
-            initVector(vp);
-        else
-            openFile();
-    }
+    if (!ready(vp))
+        return false;
     const double values[] = {value1, value2};
     writeData(vp, t, values, 2);
     return true;
@@ -329,9 +422,14 @@ void cFileOutputScalarManager::startRun()
     closeFile();
     delete[] fname;
     fname = nullptr;
-    fname = runFileName("output-scalar-file", "zorvane.sca");
+    fname = runFileName(SCALAR_KEY, SCALAR_DEFAULT);
     initialized = false;
     writeFailed = false;
+    // Appended to, never removed; a folder of the name would fail only at the first scalar, with
+    // the whole run made in vain.
+    zrx_FileStatus status;
+    if (zrx_fileStatus(fname, status) && status.isDirectory)
+        throw new cRuntimeError("Cannot open output file `%s': %s", fname, reasonText(EISDIR).c_str());
 }
 
 void cFileOutputScalarManager::endRun()
@@ -344,6 +442,8 @@ void cFileOutputScalarManager::recordScalar(cModule* module, const char* name, d
     // A scalar recorded after endRun reopens the file rather than being dropped.
     if (!f)
         openFile();
+    if (!f)
+        return;
     if (!initialized) {
         cNetworkType* network = simulation.networkType();
         if (fprintf(f, "run %d \"%s\"\n", simulation.runNumber(), network ? network->name() : "") < 0)
@@ -379,25 +479,31 @@ void cFileSnapshotManager::startRun()
 {
     delete[] fname;
     fname = nullptr;
-    fname = runFileName("snapshot-file", "zorvane.sna");
+    fname = runFileName(SNAPSHOT_KEY, SNAPSHOT_DEFAULT);
     removeOldFile("old snapshot file", fname);
 }
 
 std::ostream* cFileSnapshotManager::getStreamForSnapshot()
 {
-    // Null makes the snapshot fail with its own error instead of writing to an unnamed file.
+    // Null makes the snapshot fail with its own error instead of writing to an unnamed file, and
+    // so does a stop request that came while a FIFO of the name waited for its reader.
     if (!fname)
         return nullptr;
-    std::ofstream* os = new std::ofstream(fname, std::ios::out | std::ios::app);
-    if (!*os) {
-        delete os;
+    FILE* f = nullptr;
+    if (zrx_openForAppend(fname, TZorvaApp::interrupted, f) != 0)
         return nullptr;
-    }
-    return os;
+    int64_t size = -1;
+    zrx_fileSize(fname, size); // stays unknown for a device or a FIFO
+    return new SnapshotFileStream(f, size);
 }
 
 void cFileSnapshotManager::releaseStreamForSnapshot(std::ostream* os)
 {
+    auto* stream = dynamic_cast<SnapshotFileStream*>(os);
+    // A snapshot cut short (a full disk, a file-size limit) goes again: the file ends with the
+    // last whole one.
+    if (stream && !stream->close() && fname && stream->sizeBefore() >= 0)
+        zrx_cutBackTo(fname, stream->sizeBefore());
     delete os;
 }
 

@@ -11,6 +11,12 @@
 #include "environment/coutputvectormanager.h"
 #include "environment/csnapshotmanager.h"
 
+// Refuses a run whose file managers would write two kinds of results into one file, where their
+// lines would mix: called before any of them touches a file. A character device (a null device)
+// may take several kinds.
+void checkDistinctResultFiles(const cOutputVectorManager* vectors, const cOutputScalarManager* scalars,
+                              const cSnapshotManager* snapshots);
+
 class cFileOutputVectorManager : public cOutputVectorManager {
 protected:
     struct sVectorData {
@@ -33,7 +39,9 @@ protected:
 
     void openFile();
     void closeFile();
-    void initVector(sVectorData* vp);
+    // False (nothing written) when a stop request ended the wait for the reader of a FIFO.
+    bool initVector(sVectorData* vp);
+    bool ready(sVectorData* vp);
     void writeData(sVectorData* vp, simtime_t t, const double* values, int count);
     [[noreturn]] void writeError();
 

@@ -15,9 +15,11 @@ int main(int argc, char** argv)
 {
     cMainRunningFlag running;
     TZorvaApp::catchInterrupts();
-    // A reader that went away (standard output into "head", a FIFO named as a result file) makes
-    // the writes to it fail instead of killing the program with its result files half-written.
+    // A reader that went away (standard output into "head", a FIFO named as a result file) or a
+    // file-size limit (ulimit -f, a batch system's) makes the writes fail instead of killing the
+    // program with its result files half-written: the failure is reported as a full disk's is.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     printf("Zorvane Discrete Event Simulation  (C) 2026 Zorvane developers\n");
     printf("Release: " ZRX_VERSION_STR "\n");
     printf("See the license for distribution terms and warranty disclaimer\n");

@@ -20,6 +20,7 @@
 #include "environment/cdirectoryscope.h"
 #include "environment/cfilenameglobber.h"
 #include "environment/cxmldoccache.h"
+#include "environment/filemgrs.h"
 #include "environment/filenames.h"
 #include "environment/xmldocref.h"
 #include "kernel/cconfig.h"
@@ -405,6 +406,7 @@ int TZorvaApp::getParsimNumPartitions()
 void TZorvaApp::startRun()
 {
     resetClock();
+    checkDistinctResultFiles(outVectorManager, outScalarManager, snapshotManager);
     if (outVectorManager)
         outVectorManager->startRun();
     if (outScalarManager)

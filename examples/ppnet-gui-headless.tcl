@@ -9,6 +9,19 @@
 # Message boxes print their text and take their default answer instead of waiting.
 set ridud::batch 1
 
+# What each result file was before the run: the summary names only those the run wrote or
+# appended to (the scalar file of earlier runs, say, is not one when this run recorded none).
+proc result_file_state {name} {
+    if {$name eq "" || [catch {file stat $name st}]} {
+        return ""
+    }
+    return [list $st(type) $st(size) $st(mtime)]
+}
+set before {}
+foreach kind {outvector outscalar snapshot} {
+    dict set before $kind [result_file_state [zrx_getfilename $kind]]
+}
+
 set ran 0
 if {[zrx_getsimulationstate] in {SIM_NONET SIM_ERROR}} {
     # the message above says why
@@ -44,7 +57,8 @@ if {$ran} {
     set results {}
     foreach kind {outvector outscalar snapshot} {
         set name [zrx_getfilename $kind]
-        if {$name ne "" && [file exists $name]} {
+        set state [result_file_state $name]
+        if {$state ne "" && [lindex $state 0] ne "directory" && $state ne [dict get $before $kind]} {
             lappend results "  [file normalize $name]"
         }
     }

@@ -266,7 +266,9 @@ void TZorvaTkApp::runSimulation(int mode, simtime_t untilTime, long untilEvent, 
             more = runMode == RUNMODE_EXPRESS ? runExpressLoop() : runNormalLoop();
         } while (more);
     });
-    if (interrupted() && simState == SIM_READY)
+    // Also after an error: a stop request may have cut the event short (a snapshot whose FIFO was
+    // still waiting for its reader), and the program ends as that request asks.
+    if (interrupted() && simState != SIM_TERMINATED)
         reportInterruptedRun();
     stopClock();
     animating = true;

@@ -6,8 +6,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+
+#include "platform/zrxclock.h"
 
 std::string zrx_directoryOf(const std::string& prefix)
 {
@@ -39,6 +43,35 @@ int zrx_removeOldFile(const char* path)
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
         return 0;
     return unlink(path) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int zrx_openForAppend(const char* path, bool (*stop)(), FILE*& f)
+{
+    int fd;
+    // Non-blocking, so that a FIFO nobody reads fails at once (ENXIO) instead of holding the open
+    // where no stop request could end it; a signal's handler restarts a blocked open.
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    for (;;) {
+        fd = open(path, flags, 0666);
+        if (fd >= 0)
+            break;
+        int err = errno;
+        struct stat st;
+        // Only a FIFO gets a reader later; a socket gives ENXIO for good.
+        if (err != ENXIO || stat(path, &st) != 0 || !S_ISFIFO(st.st_mode))
+            return err;
+        if (stop && stop())
+            return EINTR;
+        zrx_clock().sleepMicros(20000);
+    }
+    // Writes wait for a slow reader instead of failing with EAGAIN.
+    int fl = fcntl(fd, F_GETFL);
+    if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0 || !(f = fdopen(fd, "a"))) {
+        int err = errno;
+        close(fd);
+        return err;
+    }
+    return 0;
 }
 
 int zrx_fileSize(const char* path, int64_t& size)
@@ -113,6 +146,45 @@ int zrx_cutToWholeLines(const char* path, int64_t keep)
     int err = cut < end && ftruncate(fd, cut) != 0 ? errno : 0;
     close(fd);
     return err;
+}
+
+int zrx_cutBackTo(const char* path, int64_t size)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode) || st.st_size <= size)
+        return 0;
+    return truncate(path, std::max<int64_t>(size, 0)) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// The path made absolute and rid of ".", ".." and symbolic links, also of a last one that leads
+// to a name not made yet (which an open would create).
+std::filesystem::path resolvedPath(const char* name)
+{
+    namespace fs = std::filesystem;
+    std::error_code err;
+    fs::path p = fs::absolute(name, err);
+    for (int links = 0; !err && links < 40; links++) {
+        p = fs::weakly_canonical(p, err);
+        if (err || !fs::is_symlink(p, err))
+            break;
+        fs::path target = fs::read_symlink(p, err);
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p.lexically_normal();
+}
+
+} // namespace
+
+bool zrx_sameFile(const char* a, const char* b)
+{
+    if (resolvedPath(a) == resolvedPath(b))
+        return true;
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::string zrx_syserror(int err)

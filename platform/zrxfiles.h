@@ -6,6 +6,7 @@
 #define ZRX_PLATFORM_ZRXFILES_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ int zrx_renameNoReplace(const char* from, const char* to);
 // FIFO is written into; a directory gives EISDIR. A name that does not exist is no error.
 int zrx_removeOldFile(const char* path);
 
+// Opens a result file for appending, created (mode 0666 less the umask) when missing. A FIFO is
+// opened only once a reader has it open: until then stop() is asked every 20 ms, and the wait
+// ends with EINTR when it answers true. A folder gives EISDIR.
+int zrx_openForAppend(const char* path, bool (*stop)(), FILE*& f);
+
 // Size of a regular file; EISDIR or EINVAL for anything else.
 int zrx_fileSize(const char* path, int64_t& size);
 
@@ -36,6 +42,14 @@ int zrx_makePrivateDirectory(const std::string& dir);
 // disk let through of a buffer then ends with a whole line. Anything but a regular file is left
 // as it is.
 int zrx_cutToWholeLines(const char* path, int64_t keep);
+
+// Cuts a regular file back to size bytes, when it holds more: what a failed write of a block of
+// several lines (a snapshot) left of it goes again. Anything but a regular file is left as it is.
+int zrx_cutBackTo(const char* path, int64_t size);
+
+// Whether two names are one file: the same path once made absolute and rid of ".", ".." and the
+// symbolic links along it, or, where both exist, the same device and inode (hard links).
+bool zrx_sameFile(const char* a, const char* b);
 
 // The system's message for an error number.
 std::string zrx_syserror(int err);

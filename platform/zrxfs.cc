@@ -11,6 +11,7 @@ namespace {
 void fill(const struct stat& st, zrx_FileStatus& status)
 {
     status.isDirectory = S_ISDIR(st.st_mode);
+    status.isCharDevice = S_ISCHR(st.st_mode);
     status.device = (uint64_t)st.st_dev;
     status.inode = (uint64_t)st.st_ino;
 }

@@ -12,6 +12,7 @@
 
 struct zrx_FileStatus {
     bool isDirectory = false;
+    bool isCharDevice = false; // a null device, a terminal
     // Together they name the file itself, whatever path led to it.
     uint64_t device = 0;
     uint64_t inode = 0;

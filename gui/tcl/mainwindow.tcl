@@ -172,15 +172,16 @@ proc ridud::main::trim {} {
 
 # Writes a PNG of the main window, menu bar included; returns the file name. As with result
 # files, a file or symbolic link of that name is replaced (the link, not what it points to), a
-# device or FIFO is written into and a folder is refused.
+# device or FIFO is written into and a folder is refused. A file is written beside its name and
+# put in place only when whole: a picture that could not be saved (a full disk) leaves the
+# earlier one as it was.
 proc save_screenshot {filename {w .}} {
+    set direct 0
     if {![catch {file type $filename} type]} {
         if {$type eq "directory"} {
             error "Cannot save screenshot `$filename': is a folder"
         }
-        if {$type in {file link}} {
-            file delete -- $filename
-        }
+        set direct [expr {$type ni {file link}}]
     }
     # the window is captured from the screen: another window on top of it would cover it, and
     # a window just opened is raised once it shows, so that goes first
@@ -195,14 +196,34 @@ proc save_screenshot {filename {w .}} {
     # the wrapper window holds the menu bar as well as the contents
     set id [wm frame $w]
     # import itself would put a file in place of a FIFO: it writes to the channel instead
-    set out [open $filename {WRONLY CREAT TRUNC}]
+    set tmp ""
+    if {$direct} {
+        set out [open $filename {WRONLY CREAT TRUNC}]
+    } else {
+        # a name of its own, made with the permissions a new file gets
+        for {set i 0} {[catch {open [set tmp [file join [file dirname $filename] \
+                ".[file tail $filename].[pid]-$i"]] {WRONLY CREAT EXCL}} out]} {incr i} {
+            if {$i >= 100 || ![file exists $tmp]} {
+                error "Cannot save screenshot `$filename': $out"
+            }
+        }
+    }
     try {
         fconfigure $out -translation binary
         exec -ignorestderr import -frame -window $id png:- >@ $out
-    } on error reason {
-        error "Cannot save screenshot `$filename': $reason"
-    } finally {
         close $out
+        set out ""
+        if {$tmp ne ""} {
+            file rename -force -- $tmp $filename
+        }
+    } on error reason {
+        if {$out ne ""} {
+            catch {close $out}
+        }
+        if {$tmp ne ""} {
+            catch {file delete -- $tmp}
+        }
+        error "Cannot save screenshot `$filename': $reason"
     }
     return $filename
 }

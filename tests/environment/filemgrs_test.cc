@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -19,11 +20,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "environment/cinifile.h"
+#include "kernel/carray.h"
 #include "kernel/cenvir.h"
 #include "kernel/csimul.h"
 #include "kernel/ctypes.h"
@@ -66,6 +69,12 @@ std::string slurp(const std::string& name)
 bool exists(const std::string& name)
 {
     return access(name.c_str(), F_OK) == 0;
+}
+
+mode_t fileType(const std::string& name)
+{
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
 class ResultFilesTest : public testing::Test {
@@ -398,10 +407,136 @@ TEST_F(ResultFilesTest, RemovalAndOpenFailures)
     startRun(1);
     void* h = app->vectors()->registerVector("net.a", "v", 1);
     EXPECT_EQ(errorOf([&] { app->vectors()->record(h, 1, 1); }),
-              "Cannot open output file `" + tmp / "nodir/x.vec" + "'");
+              "Cannot open output file `" + tmp / "nodir/x.vec" + "': No such file or directory");
     EXPECT_EQ(errorOf([&] { app->scalars()->recordScalar(nullptr, "s", 1); }),
-              "Cannot open output file `" + tmp / "nodir/x.sca" + "'");
+              "Cannot open output file `" + tmp / "nodir/x.sca" + "': No such file or directory");
     app->vectors()->deregisterVector(h);
+}
+
+// The scalar file is appended to, never removed: a folder of its name is refused when the run
+// starts, not after it at the first scalar, and is kept.
+TEST_F(ResultFilesTest, FolderAsTheScalarFileIsRefusedAtTheStart)
+{
+    tmp.write("out.sca/inside", "x");
+    configure("[General]\noutput-scalar-file = out.sca\n");
+    simulation.setupNetwork(&network(), 0);
+    EXPECT_EQ(errorOf([&] { app->scalars()->startRun(); }),
+              "Cannot open output file `" + tmp / "out.sca" + "': is a folder");
+    EXPECT_EQ(slurp(tmp / "out.sca/inside"), "x");
+}
+
+// Runs f in a child process as a user without privileges (root passes every permission check);
+// returns what f returns, or why it could not be run.
+std::string asUnprivileged(const std::function<std::string()>& f)
+{
+    if (geteuid() != 0)
+        return f();
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "(no pipe)";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string result = setgid(65534) == 0 && setuid(65534) == 0 ? f() : "(cannot drop privileges)";
+        ssize_t n = write(fds[1], result.data(), result.size());
+        _exit(n == (ssize_t)result.size() ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string result;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof(buf))) > 0;)
+        result.append(buf, n);
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return result;
+}
+
+TEST_F(ResultFilesTest, OpenFailureNamesTheReason)
+{
+    tmp.mkdir("locked");
+    ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((tmp / "locked").c_str(), 0555), 0);
+    configure("[General]\noutput-scalar-file = locked/x.sca\noutput-vector-file = locked/x.vec\n");
+    startRun(0);
+    void* h = app->vectors()->registerVector("net.a", "v", 1);
+    std::string errors = asUnprivileged([&] {
+        return errorOf([&] { app->scalars()->recordScalar(nullptr, "s", 1); }) + "\n" +
+               errorOf([&] { app->vectors()->record(h, 1, 1); });
+    });
+    app->vectors()->deregisterVector(h);
+    EXPECT_EQ(errors, "Cannot open output file `" + tmp / "locked/x.sca" + "': Permission denied\n" +
+                          "Cannot open output file `" + tmp / "locked/x.vec" + "': Permission denied");
+}
+
+// Two kinds of results named into one file would mix their lines: the run is refused before any
+// file is touched, whatever the spelling or link that leads there. A device node made here as
+// the null device may take them all; a FIFO may not.
+TEST_F(ResultFilesTest, OneFileNamedForTwoKindsOfResultsIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::string entries;
+        std::string error; // with <dir> for the folder; empty when the run starts
+    } cases[] = {
+        {"the same name", "output-vector-file = results.out\noutput-scalar-file = results.out\n",
+         "output-vector-file `<dir>/results.out' and output-scalar-file `<dir>/results.out' name the same file"},
+        {"another spelling", "output-vector-file = results.out\noutput-scalar-file = ./results.out\n",
+         "output-vector-file `<dir>/results.out' and output-scalar-file `<dir>/./results.out' name the same file"},
+        {"absolute and relative", "output-vector-file = <dir>/sub/../results.out\noutput-scalar-file = results.out\n",
+         "output-vector-file `<dir>/sub/../results.out' and output-scalar-file `<dir>/results.out' name the same "
+         "file"},
+        {"a symbolic link", "output-vector-file = link.out\noutput-scalar-file = results.out\n",
+         "output-vector-file `<dir>/link.out' and output-scalar-file `<dir>/results.out' name the same file"},
+        {"a link to a name not made yet", "output-vector-file = new.out\noutput-scalar-file = tonew.out\n",
+         "output-vector-file `<dir>/new.out' and output-scalar-file `<dir>/tonew.out' name the same file"},
+        {"a hard link", "output-scalar-file = hard.out\nsnapshot-file = results.out\n",
+         "output-scalar-file `<dir>/hard.out' and snapshot-file `<dir>/results.out' name the same file"},
+        {"vectors and snapshots", "output-vector-file = results.out\nsnapshot-file = results.out\n",
+         "output-vector-file `<dir>/results.out' and snapshot-file `<dir>/results.out' name the same file"},
+        {"scalars under the default name", "snapshot-file = zorvane.sca\n",
+         "output-scalar-file `zorvane.sca' and snapshot-file `<dir>/zorvane.sca' name the same file"},
+        {"a FIFO", "output-vector-file = fifo\nsnapshot-file = fifo\n",
+         "output-vector-file `<dir>/fifo' and snapshot-file `<dir>/fifo' name the same file"},
+        {"three files", "output-vector-file = a.vec\noutput-scalar-file = a.sca\nsnapshot-file = a.sna\n", ""},
+    };
+    tmp.write("results.out", "earlier\n");
+    ASSERT_EQ(symlink("results.out", (tmp / "link.out").c_str()), 0);
+    ASSERT_EQ(symlink("new.out", (tmp / "tonew.out").c_str()), 0);
+    ASSERT_EQ(link((tmp / "results.out").c_str(), (tmp / "hard.out").c_str()), 0);
+    ASSERT_EQ(mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    auto withDir = [&](std::string text) {
+        for (size_t at; (at = text.find("<dir>")) != std::string::npos;)
+            text.replace(at, 5, tmp.path());
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app) {
+            ev.app = nullptr;
+            delete app;
+        }
+        configure("[General]\n" + withDir(c.entries));
+        simulation.setupNetwork(&network(), 0);
+        std::string error = errorOf([&] { app->startRun(); });
+        EXPECT_EQ(error, c.error.empty() ? "(no error)" : withDir(c.error));
+        if (error == "(no error)")
+            app->endRun();
+        EXPECT_EQ(slurp(tmp / "results.out"), "earlier\n");
+        EXPECT_EQ(fileType(tmp / "link.out"), (mode_t)S_IFLNK);
+        EXPECT_EQ(fileType(tmp / "fifo"), (mode_t)S_IFIFO);
+        EXPECT_FALSE(exists(tmp / "new.out"));
+    }
+    if (geteuid() != 0)
+        return;
+    const std::string null = tmp / "null";
+    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0) << strerror(errno);
+    ev.app = nullptr;
+    delete app;
+    configure("[General]\noutput-vector-file = null\noutput-scalar-file = ./null\nsnapshot-file = " + null + "\n");
+    simulation.setupNetwork(&network(), 0);
+    EXPECT_EQ(errorOf([&] { app->startRun(); }), "(no error)");
+    app->endRun();
+    EXPECT_EQ(fileType(null), (mode_t)S_IFCHR);
 }
 
 // The managers that replace their file at the start of a run, each driven through one run that
@@ -452,12 +587,6 @@ struct Replacer {
     {"output-vector-file", "old output vector file", writeVectors},
     {"snapshot-file", "old snapshot file", writeSnapshot},
 };
-
-mode_t fileType(const std::string& name)
-{
-    struct stat st;
-    return lstat(name.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
-}
 
 // Reads a FIFO on a thread of its own from before the run until the run is over. The test holds a
 // write end too, so the reader sees the end only when the test lets go, never waiting for ever.
@@ -767,6 +896,34 @@ TEST_F(ResultFilesTest, SnapshotsAppendWithinARun)
     EXPECT_EQ(slurp(tmp / "zorvane.sna"), "first\nsecond\n");
     startRun(1);
     EXPECT_FALSE(exists(tmp / "zorvane.sna"));
+}
+
+// A snapshot that cannot be written whole (a full disk; here a file-size limit) is taken away
+// again: the file holds the snapshots reported made, each whole, and the next one goes on from
+// there.
+TEST_F(ResultFilesTest, SnapshotThatCannotBeWrittenWholeIsTakenAway)
+{
+    configure("[General]\n");
+    startRun(0);
+    cArray things("things");
+    ASSERT_TRUE(simulation.snapshot(&things, "again"));
+    const std::string one = slurp(tmp / "zorvane.sna");
+    ASSERT_GT(one.size(), 100u);
+    int made = 1;
+    std::string error;
+    {
+        FileSizeLimit limit(one.size() * 3 + one.size() / 2);
+        while (made < 10 && (error = errorOf([&] { simulation.snapshot(&things, "again"); })) == "(no error)")
+            made++;
+    }
+    EXPECT_EQ(error, "Could not write snapshot");
+    EXPECT_EQ(made, 3);
+    std::string expected;
+    for (int i = 0; i < made; i++)
+        expected += one;
+    EXPECT_EQ(slurp(tmp / "zorvane.sna"), expected);
+    EXPECT_TRUE(simulation.snapshot(&things, "again"));
+    EXPECT_EQ(slurp(tmp / "zorvane.sna"), expected + one);
 }
 
 TEST(ResultManagerRegistrations, CreatableByClassName)

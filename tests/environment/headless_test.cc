@@ -337,6 +337,16 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
          "[General]\noutput-vector-file = results.vec\ninclude " + examples + "/ppnet.ini\n", "",
          loadPpnet + "\n<!> Error: Cannot remove old output vector file `<dir>/results.vec': is a folder.\n\n",
          "results.vec"},
+        {"folder in place of the scalar file",
+         "[General]\noutput-scalar-file = results.sca\ninclude " + examples + "/ppnet.ini\n", "",
+         loadPpnet + "\n<!> Error: Cannot open output file `<dir>/results.sca': is a folder.\n\n", "results.sca"},
+        // Their lines would mix in the one file.
+        {"one file for vectors and scalars",
+         "[General]\noutput-vector-file = results.out\noutput-scalar-file = ./results.out\ninclude " + examples +
+             "/ppnet.ini\n",
+         "",
+         loadPpnet + "\n<!> Error: output-vector-file `<dir>/results.out' and output-scalar-file "
+                     "`<dir>/./results.out' name the same file.\n\n"},
     };
     for (const Case& c : cases) {
         TempDir d{"zrxheadless"};
@@ -347,14 +357,86 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
         d.write("badgate.ned", badgateNed);
         RunResult r = runZorvane(d.path(), headless + " " + c.args);
         std::string expected = c.expected;
-        if (size_t at = expected.find("<dir>"); at != std::string::npos)
+        for (size_t at; (at = expected.find("<dir>")) != std::string::npos;)
             expected.replace(at, 5, d.path());
         EXPECT_EQ(r.output, banner + "Setting up Headless...\n" + expected + endLine) << c.name;
         EXPECT_EQ(r.status, 1) << c.name;
         if (c.folder) {
             EXPECT_TRUE(std::filesystem::is_directory(d / c.folder)) << c.name;
         }
+        // Refused before any event.
+        EXPECT_FALSE(exists(d / "zorvane.vec")) << c.name;
+        EXPECT_FALSE(exists(d / "results.out")) << c.name;
     }
+}
+
+// A network whose one module writes a snapshot of itself every simulated second.
+const char* const snapnetNed = "simple SnapshotTaker\n"
+                               "endsimple\n"
+                               "\n"
+                               "module SnapNet\n"
+                               "    submodules:\n"
+                               "        taker: SnapshotTaker;\n"
+                               "endmodule\n"
+                               "\n"
+                               "network snapnet : SnapNet\n"
+                               "endnetwork\n";
+
+// The lines of the text that are not whole: the last one when it has no line end.
+std::string cutLine(const std::string& text)
+{
+    return text.empty() || text.back() == '\n' ? "" : text.substr(text.rfind('\n') + 1);
+}
+
+// Under a file-size limit (a user's ulimit, a batch system's) a result file that reaches it is
+// reported as on a full disk, and closed with whole lines (whole snapshots) and what it held
+// before: the program is not killed in the middle of a write.
+TEST_F(HeadlessTest, FileSizeLimitIsReportedAndLeavesWholeResultFiles)
+{
+    const std::string limited = "ulimit -f 16 && "; // 8 KiB
+    const std::string args = headless + " -l '" + ZRX_TEST_MODULES_LIB + "'";
+    dir.write("countnet.ned", countnetNed);
+    dir.write("snapnet.ned", snapnetNed);
+    dir.write("vec.ini", "[General]\nsim-time-limit = 100000s\ninclude " + examples + "/ppnet.ini\n");
+    dir.write("sca.ini", std::string(countnetIni) + "[General]\n");
+    dir.write("sna.ini", "[General]\npreload-ned-files = snapnet.ned\nnetwork = snapnet\nsim-time-limit = 200s\n"
+                         "snapshot-file = snap.sna\n");
+
+    RunResult r =
+        runCommand("cd '" + dir.path() + "' && " + limited + "'" ZRX_ZORVANE_EXE "' " + args + " -f vec.ini 2>&1");
+    EXPECT_EQ(r.status, 1) << r.output.substr(0, 2000);
+    EXPECT_NE(r.output.find("Cannot write output vector file `"), std::string::npos) << r.output.substr(0, 2000);
+    std::string vectors = readFile(dir / "zorvane.vec");
+    EXPECT_GT(vectors.size(), 4000u);
+    EXPECT_LE(vectors.size(), 8192u);
+    EXPECT_EQ(cutLine(vectors), "");
+
+    // Earlier invocations' scalars fill the file up to just below the limit.
+    std::string earlier;
+    while (earlier.size() < 8150)
+        earlier += "scalar \"countnet.sink\" \t\"frames\" \t2\n";
+    dir.write("results/count.sca", earlier);
+    r = runCommand("cd '" + dir.path() + "' && " + limited + "'" ZRX_ZORVANE_EXE "' " + args + " -f sca.ini 2>&1");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Cannot write output scalar file `" + dir / "results/count.sca'"), std::string::npos)
+        << r.output;
+    std::string scalars = readFile(dir / "results/count.sca");
+    EXPECT_EQ(scalars.substr(0, earlier.size()), earlier);
+    EXPECT_EQ(cutLine(scalars), "");
+
+    // Against the snapshots of a run without the limit: what is left is the first of them, whole.
+    r = runZorvane(dir.path(), args + " -f sna.ini");
+    ASSERT_EQ(r.status, 0) << r.output.substr(0, 2000);
+    const std::string all = readFile(dir / "snap.sna");
+    r = runCommand("cd '" + dir.path() + "' && " + limited + "'" ZRX_ZORVANE_EXE "' " + args + " -f sna.ini 2>&1");
+    EXPECT_EQ(r.status, 1) << r.output.substr(0, 2000);
+    EXPECT_NE(r.output.find("Could not write snapshot"), std::string::npos) << r.output.substr(0, 2000);
+    std::string snapshots = readFile(dir / "snap.sna");
+    ASSERT_GT(all.size(), 8192u);
+    EXPECT_GT(snapshots.size(), 0u);
+    EXPECT_EQ(all.substr(0, snapshots.size()), snapshots);
+    const std::string nextStart = all.substr(snapshots.size(), 60);
+    EXPECT_EQ(nextStart.rfind(std::string(48, '=') + "\n||", 0), 0u) << "cut before: " << nextStart;
 }
 
 TEST_F(HeadlessTest, HelpNamesTheRunOption)

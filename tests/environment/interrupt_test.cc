@@ -125,9 +125,22 @@ const char* const stallnetNed = "simple Stall\n"
                                 "network stallnet : StallNet\n"
                                 "endnetwork\n";
 
-// Run 1 is the example without a time limit: it runs until it is stopped.
+// A network whose one module writes a snapshot of itself every simulated second.
+const char* const snapnetNed = "simple SnapshotTaker\n"
+                               "endsimple\n"
+                               "\n"
+                               "module SnapNet\n"
+                               "    submodules:\n"
+                               "        taker: SnapshotTaker;\n"
+                               "endmodule\n"
+                               "\n"
+                               "network snapnet : SnapNet\n"
+                               "endnetwork\n";
+
+// Run 1 is the example without a time limit: it runs until it is stopped. Runs 3 to 5 write to
+// FIFOs (made by the test) that nobody reads; run 6 is run 5 into a file.
 const char* const ini = "[General]\n"
-                        "preload-ned-files = ppnet.ned stallnet.ned\n"
+                        "preload-ned-files = ppnet.ned stallnet.ned snapnet.ned\n"
                         "network = ppnet\n"
                         "\n"
                         "[Parameters]\n"
@@ -138,7 +151,22 @@ const char* const ini = "[General]\n"
                         "ppnet.ppif.frameCapacity = 1\n"
                         "\n"
                         "[Run 2]\n"
-                        "network = stallnet\n";
+                        "network = stallnet\n"
+                        "\n"
+                        "[Run 3]\n"
+                        "output-vector-file = nobody.vec\n"
+                        "\n"
+                        "[Run 4]\n"
+                        "network = snapnet\n"
+                        "snapshot-file = nobody.sna\n"
+                        "\n"
+                        "[Run 5]\n"
+                        "sim-time-limit = 600s\n"
+                        "output-vector-file = later.vec\n"
+                        "\n"
+                        "[Run 6]\n"
+                        "sim-time-limit = 600s\n"
+                        "output-vector-file = plain.vec\n";
 
 class InterruptTest : public ::testing::Test {
 protected:
@@ -149,6 +177,7 @@ protected:
     {
         dir.write("ppnet.ned", readFile(examples + "/ppnet.ned"));
         dir.write("stallnet.ned", stallnetNed);
+        dir.write("snapnet.ned", snapnetNed);
         dir.write("zorvane.ini", ini);
     }
     void TearDown() override
@@ -252,6 +281,15 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    // Gives the program time to reach the open of a FIFO and wait there for its reader: it is
+    // seen waiting in the open itself or between tries, or, where the kernel does not say what a
+    // process waits for, after a few seconds.
+    void awaitWaitAtFifo()
+    {
+        auto wchan = [&] { return readFile("/proc/" + std::to_string(pid) + "/wchan"); };
+        waitFor([&] { return wchan() == "wait_for_partner" || wchan() == "hrtimer_nanosleep"; }, 3);
+    }
+
     long fileSize(const std::string& name)
     {
         struct stat st;
@@ -344,6 +382,62 @@ TEST_F(InterruptTest, LaterSignalEndsTheProgramAtOnceInTheMiddleOfAnEvent)
     ASSERT_TRUE(waitForExit(status, 10)) << "still running after the later signal";
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// A result file named as a FIFO that nobody reads: the program waits for a reader, and a stop
+// request ends the wait and the run as it ends any run, in the event in which the file was first
+// written to: a vector record or a snapshot.
+TEST_F(InterruptTest, SignalEndsTheWaitForTheReaderOfAFifo)
+{
+    ASSERT_EQ(mkfifo((dir / "nobody.vec").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir / "nobody.sna").c_str(), 0600), 0);
+    for (int run : {3, 4}) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(run == 3 ? "vector file" : "snapshot file") + ", " + strsignal(sig));
+            start(run);
+            awaitWaitAtFifo();
+            sendSignal(sig);
+            if (HasFatalFailure())
+                return;
+            int status = 0;
+            ASSERT_TRUE(waitForExit(status, 20)) << "still waiting after the signal";
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+            // The wait came in an event: the vector's first record comes after a few; the snapshot
+            // that could not be written ends the first one in an error.
+            std::string errors = readFile(dir / "errors.log");
+            std::string output = readFile(dir / "output.log");
+            EXPECT_TRUE(std::regex_search(
+                errors, std::regex(std::string("^Interrupted by ") + TZorvaApp::interruptSignalName(sig) +
+                                   ": the run stopped before event #" + (run == 3 ? "([2-9]|[0-9]{2,})" : "0"))))
+                << errors;
+            if (run == 4) {
+                EXPECT_NE(output.find("Could not create stream for snapshot"), std::string::npos) << output;
+            }
+            EXPECT_EQ(output.substr(output.size() - endLine.size()), endLine);
+            struct stat st;
+            EXPECT_EQ(stat((dir / (run == 3 ? "nobody.vec" : "nobody.sna")).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        }
+    }
+}
+
+// A reader that comes a moment later gets every line, as a file would.
+TEST_F(InterruptTest, ReaderThatComesLaterGetsEveryLine)
+{
+    ASSERT_EQ(mkfifo((dir / "later.vec").c_str(), 0600), 0);
+    start(5);
+    awaitWaitAtFifo();
+    std::string received = readFile(dir / "later.vec");
+    int status = 0;
+    ASSERT_TRUE(waitForExit(status, 60));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir / "errors.log");
+    start(6);
+    ASSERT_TRUE(waitForExit(status, 60));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir / "errors.log");
+    const std::string plain = readFile(dir / "plain.vec");
+    EXPECT_GT(plain.size(), 1000u);
+    EXPECT_EQ(received, plain);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 # itself with status 128 + the signal's number, its vector file holding whole lines only; so it
 # does when a second signal follows the first at once (a control-group kill, which reaches the
 # program directly and through scripts/run.sh: "kill -TERM z; kill -TERM z"), the first naming the
-# signal. A hangup (the terminal closed) is such a request too. While the GUI waits for its user, it ends the same way.
+# signal. A hangup (the terminal closed) is such a request too. While the GUI waits for its user,
+# or the run for the reader of a FIFO named as its vector file, it ends the same way.
 set -u
 zorvane=$1 examples=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,6 +56,28 @@ for signals in INT TERM HUP "TERM TERM" "INT TERM" "HUP TERM"; do
   cat run-$name.err
   check_interrupted "$sig" run-$name.err
   tail -n 3 run-$name.log
+done
+
+# The vector file a FIFO that nobody reads: the run waits at the first record for a reader, and
+# the signal ends the wait and the run as it ends any run.
+mkfifo nobody.vec
+printf '[General]\noutput-vector-file = nobody.vec\ninclude long.ini\n' >fifo.ini
+waiting_at_fifo() { grep -qxE 'wait_for_partner|hrtimer_nanosleep' "/proc/$pid/wchan" 2>/dev/null; }
+for sig in INT TERM HUP; do
+  expected=$((128 + $(kill -l "$sig")))
+  ZORVANE_STARTUP_COMMANDS=$here/scripts/interrupt.tcl "$zorvane" -f fifo.ini -u Ridud >fifo-$sig.log 2>fifo-$sig.err &
+  pid=$!
+  wait_for 60 said running fifo-$sig.log || fail "the GUI did not start (FIFO, SIG$sig)"
+  # where the kernel does not say what the process waits for, a few seconds are taken as enough
+  wait_for 3 waiting_at_fifo
+  kill -"$sig" "$pid"
+  ended_within 30
+  rc=$?
+  [ $rc -eq "$expected" ] || fail "exit status $rc after SIG$sig at a FIFO nobody reads, expected $expected"
+  said "after the run: SIM_READY" fifo-$sig.log || fail "the run did not stop as on a user's stop (FIFO, SIG$sig)"
+  cat fifo-$sig.err
+  check_stopped_line "$sig" fifo-$sig.err
+  [ -p nobody.vec ] || fail "the FIFO is gone (SIG$sig)"
 done
 
 # Dialogs of every kind open, each inside the one before: on the signal each gets its cautious

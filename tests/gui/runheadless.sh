@@ -2,10 +2,13 @@
 # runheadless.sh <source tree> <build folder> <work dir>
 # scripts/run.sh (on the given build) without a display, where what it writes cannot be written:
 # its standard output closed early by its reader (head, grep -m1), the screenshot's name taken by
-# a folder, the run folder on a full file system. Nobody is at the program to close it: each run
-# ends within seconds by itself, with a failure status and the reason on standard error, and the
-# result files hold whole lines; those a closed standard output cannot touch are as a plain run
-# writes them.
+# a folder, the run folder on a full file system, a file-size limit. Nobody is at the program to
+# close it: each run ends within seconds by itself, with a failure status and the reason on
+# standard error, and the result files hold whole lines; those a closed standard output cannot
+# touch are as a plain run writes them. A screenshot that cannot be saved leaves the earlier one
+# of its name as it was. The summary names only the result files the run wrote: not the scalar
+# file of earlier runs when the run recorded no scalars; a folder of the scalar file's name is
+# refused before the run.
 set -u
 root=$1 build=$2 work=$3
 rm -rf "$work"
@@ -27,12 +30,30 @@ ended() {
   fi
 }
 
-echo "--- a plain run"
+echo "--- a plain run, beside the scalar file of earlier runs"
+echo "old scalars" >zorvane.sca
 timeout 120 env -u DISPLAY "$run_sh" -f my.ini >plain.out 2>plain.err
 rc=$?
 cat plain.out plain.err
 [ $rc -eq 0 ] || fail "plain run: exit status $rc"
 cp zorvane.vec ../plain.vec
+grep -qxF "  $work/model/zorvane.vec" plain.out || fail "plain run: the vector file is not listed"
+! grep -qF "zorvane.sca" plain.out || fail "plain run: the earlier runs' scalar file is listed"
+[ "$(<zorvane.sca)" = "old scalars" ] || fail "plain run: the earlier runs' scalar file changed"
+rm zorvane.sca
+
+echo "--- a folder in place of the scalar file"
+mkdir zorvane.sca
+timeout 60 env -u DISPLAY "$run_sh" -f my.ini >scafolder.out 2>scafolder.err
+rc=$?
+cat scafolder.out scafolder.err
+[ $rc -eq 1 ] || fail "scalar folder: exit status $rc, expected 1"
+grep -qF "Cannot open output file \`zorvane.sca': is a folder" scafolder.out ||
+  fail "scalar folder: no word that it is a folder"
+grep -qxF "Nothing was run: the network could not be set up." scafolder.out || fail "scalar folder: a run was made"
+! grep -qF "Result files:" scafolder.out || fail "scalar folder: result files listed"
+[ -d zorvane.sca ] || fail "scalar folder: the folder is gone"
+rmdir zorvane.sca
 
 # The reader of standard output ends after the first lines: nothing more can be said there, and
 # the result files are as in the plain run.
@@ -64,20 +85,40 @@ for line in "  $work/model/zorvane.vec" "Screenshot of the network window: $work
 done
 rmdir mynet-gui.png
 
+# A file-size limit (a user's ulimit, a batch system's) reached by the vector file: reported as a
+# full disk is, not a process killed in the middle of a line. Only zorvane's files are limited.
+echo "--- a file-size limit"
+rm -f zorvane.vec
+sed 's/^sim-time-limit = .*/sim-time-limit = 3000s/' my.ini >limited.ini
+(ulimit -f 64 && timeout 60 env -u DISPLAY "$run_sh" -f limited.ini >limit.out 2>limit.err)
+rc=$?
+cat limit.out limit.err
+[ $rc -eq 1 ] || fail "file-size limit: exit status $rc, expected 1"
+grep -qF "Cannot write output vector file \`zorvane.vec'" limit.out ||
+  fail "file-size limit: no word that the vector file cannot be written"
+grep -qxF "  $work/model/zorvane.vec" limit.out || fail "file-size limit: the vector file is not listed"
+[ "$(stat -c %s zorvane.vec)" -gt 16384 ] || fail "file-size limit: little of the vector file got through"
+check_whole_lines "file-size limit" zorvane.vec
+rm -f limited.ini
+
 # A run folder on a file system with room for a few pages of the vector file: a private tmpfs in a
-# mount namespace of this test's own, which goes when the case ends.
+# mount namespace of this test's own, which goes when the case ends. A screenshot of an earlier
+# run is there.
 full_fs() {
   local dir=$work/full
   mkdir -p "$dir"
   mount -t tmpfs -o size=64k zrxfull "$dir" || exit 3
   cp mynet.ned my.ini "$dir"/
   sed -i 's/^sim-time-limit = .*/sim-time-limit = 300s/' "$dir/my.ini"
-  # all but two pages: the model's two files take one each
-  printf '%*s' $((48 * 1024)) '' >"$dir/filler"
+  echo "an earlier picture" >"$dir/mynet-gui.png"
+  # all but two pages: the model's two files and the earlier picture take one each
+  printf '%*s' $((44 * 1024)) '' >"$dir/filler"
   cd "$dir" || exit 3
   timeout 60 env -u DISPLAY "$run_sh" -f my.ini >"$work/full.out" 2>"$work/full.err"
   echo $? >"$work/full.rc"
   [ ! -e zorvane.vec ] || cp zorvane.vec "$work/full.vec"
+  ls -A >"$work/full.ls"
+  cp mynet-gui.png "$work/full.png"
 }
 echo "--- the run folder on a full file system"
 if unshare -m true 2>"$work/unshare.err"; then
@@ -95,6 +136,8 @@ if unshare -m true 2>"$work/unshare.err"; then
       fail "full file system: no word that the vector file cannot be written"
     [ -s "$work/full.vec" ] || fail "full file system: nothing of the vector file got through"
     check_whole_lines "full file system" "$work/full.vec"
+    [ "$(<"$work/full.png")" = "an earlier picture" ] || fail "full file system: the earlier screenshot changed"
+    ! grep -q '^\.' "$work/full.ls" || fail "full file system: left behind $(grep '^\.' "$work/full.ls")"
   fi
 else
   echo "SKIPPED (full file system): no mount namespace of its own can be made here (not root?)"

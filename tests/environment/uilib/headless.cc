@@ -264,7 +264,11 @@ bool THeadlessApp::executeEvents()
     }
     catch (cException* e) {
         stoppedWithException(e);
-        return showError(e);
+        showError(e);
+        // A stop request cut the event short (a snapshot whose FIFO was still waiting for its
+        // reader): the program ends as that request asks, and says so.
+        reportInterruptedRun();
+        return false;
     }
     catch (std::exception& e) {
         return showError(std::string("standard C++ exception ") + zrx_cleantypename(typeid(e)) + ": " + e.what());

@@ -2,6 +2,7 @@
 // CountingSink absorbs frames and, at finish(), records how many frames and bits it received as
 // output scalars (the model's own sink records none). Stall spends a minute of wall-clock time in
 // its first event, for the tests of a signal that arrives while an event is being executed.
+// SnapshotTaker writes a snapshot of itself once every simulated second.
 #include <time.h>
 
 #include "kernel/cenvir.h"
@@ -51,7 +52,21 @@ protected:
     }
 };
 
+class SnapshotTaker : public cSimpleModule {
+public:
+    SnapshotTaker() : cSimpleModule(0) {}
+
+protected:
+    void initialize() override { scheduleAt(0, new cMessage("tick")); }
+    void handleMessage(cMessage* msg) override
+    {
+        snapshot(this, "every second");
+        scheduleAt(simTime() + 1, msg);
+    }
+};
+
 } // namespace
 
 Define_Module(CountingSink);
 Define_Module(Stall);
+Define_Module(SnapshotTaker);
