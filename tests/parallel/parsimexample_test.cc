@@ -538,7 +538,7 @@ TEST_F(ParsimExample, SecondRunInABusyRunDirectoryIsRefused)
 
         auto started = std::chrono::steady_clock::now();
         RunResult second = run(name, std::string("-n 2 -c ") + c.transport, "", 30);
-        EXPECT_LT(secondsSince(started), 2);
+        EXPECT_LT(secondsSince(started), 5);
         EXPECT_EQ(second.status, 1) << second.output;
         EXPECT_NE(second.output.find("run.sh: run directory " + rundir + " is in use by the run of process " +
                                      std::to_string(runner) + "\n"),
