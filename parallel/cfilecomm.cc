@@ -13,6 +13,7 @@
 #include "parallel/parsimutil.h"
 #include "platform/zrxclock.h"
 #include "platform/zrxfiles.h"
+#include "platform/zrxlock.h"
 
 Register_Class(cFileCommunications);
 
@@ -20,6 +21,12 @@ namespace {
 const int OPEN_RETRIES = 20;
 const int64_t OPEN_RETRY_MICROS = 500000;
 const int64_t POLL_MICROS = 100000;
+// The files tell nothing of their writers, and a time-out on silence could not tell a killed
+// peer from one that is busy or stopped: the lock that each process holds on a file of its own,
+// which the system drops when the process ends however it ends, tells for sure. A peer that ended
+// because a third process told it that the run ends may drop it before the same notice reaches
+// this process: it is given this long to arrive before the peer is taken for killed.
+const int64_t GONE_GRACE_MICROS = 500000;
 
 // What a message file name tells after the prefix: "#<seq>-s<sender>-d<receiver>-t<tag>.msg".
 struct MessageFileName {
@@ -68,6 +75,17 @@ cFileCommunications::cFileCommunications()
     preserveReadFiles = zrx_parsimConfigBool("parsim-filecommunications-preserve-read", false);
 }
 
+cFileCommunications::~cFileCommunications()
+{
+    if (lockFd >= 0)
+        zrx_lockFileRelease(lockFileName(myProcId), lockFd);
+}
+
+std::string cFileCommunications::lockFileName(int procId) const
+{
+    return zrx_format("%sprocess-%d.lock", commDirPrefix.c_str(), procId);
+}
+
 void cFileCommunications::init()
 {
     readProcIdSwitch(myProcId, numPartitions);
@@ -75,6 +93,14 @@ void cFileCommunications::init()
     zrx_requirePrivateDirectory("cFileCommunications", zrx_directoryOf(commDirPrefix.c_str()));
     if (preserveReadFiles)
         zrx_requirePrivateDirectory("cFileCommunications", zrx_directoryOf(readDirPrefix.c_str()));
+    if (lockFd >= 0)
+        zrx_lockFileRelease(lockFileName(myProcId), lockFd);
+    lockFd = -1;
+    std::string lockName = lockFileName(myProcId);
+    if (int err = zrx_lockFileCreate(lockName, lockFd))
+        throw new cRuntimeError("cFileCommunications: cannot create %s: %s", lockName.c_str(),
+                                zrx_syserror(err).c_str());
+    peers.assign(numPartitions, Peer());
     ev.printf("cFileCommunications: started as process %d out of %d.\n", myProcId, numPartitions);
 }
 
@@ -93,6 +119,11 @@ void cFileCommunications::send(cCommBuffer* buffer, int tag, int destination)
     cCommBufferBase* b = zrx_byteBuffer("cFileCommunications", buffer);
     if (destination < 0 || destination >= numPartitions)
         throw new cRuntimeError("cFileCommunications: send(): invalid destination procId=%d", destination);
+    if (destination != myProcId) {
+        checkPeer(destination);
+        if (goneForGood(destination))
+            throwPeerGone(destination);
+    }
     std::string tmpName =
         zrx_format("%s#%.6d-s%d-d%d-t%d.tmp", commDirPrefix.c_str(), seqNum++, myProcId, destination, tag);
     std::string msgName = tmpName.substr(0, tmpName.size() - 4) + ".msg";
@@ -200,17 +231,59 @@ bool cFileCommunications::receiveNonblocking(int filtTag, cCommBuffer* buffer, i
         throw new cRuntimeError("cFileCommunications: cannot delete file %s: %s", path.c_str(),
                                 zrx_syserror(errno).c_str());
     }
+    // The sender's lock was taken before it sent anything: from now on a free lock means it has gone.
+    if (best.sender != myProcId && !peers.empty())
+        peers[best.sender].seenAlive = true;
     receivedTag = best.tag;
     sourceProcId = best.sender;
     return true;
 }
 
+void cFileCommunications::checkPeer(int procId)
+{
+    Peer& peer = peers[procId];
+    int64_t now = zrx_clock().nowMicros();
+    if (peer.goneSince >= 0 || (peer.lastCheck >= 0 && now - peer.lastCheck < POLL_MICROS))
+        return;
+    peer.lastCheck = now;
+    zrx_LockState state;
+    std::string name = lockFileName(procId);
+    if (int err = zrx_lockFileState(name, state))
+        throw new cRuntimeError("cFileCommunications: cannot look at %s: %s", name.c_str(), zrx_syserror(err).c_str());
+    // A free lock or a missing file of a peer not yet seen alive is the one of an earlier run, or
+    // the peer has not started yet.
+    if (state == ZRX_LOCK_HELD)
+        peer.seenAlive = true;
+    else if (peer.seenAlive)
+        peer.goneSince = now;
+}
+
+bool cFileCommunications::goneForGood(int procId) const
+{
+    const Peer& peer = peers[procId];
+    return peer.goneSince >= 0 && zrx_clock().nowMicros() - peer.goneSince >= GONE_GRACE_MICROS;
+}
+
+void cFileCommunications::throwPeerGone(int procId)
+{
+    throw new cRuntimeError("cFileCommunications: process %d ended without shutting down (killed?)", procId);
+}
+
 bool cFileCommunications::receiveBlocking(int filtTag, cCommBuffer* buffer, int& receivedTag, int& sourceProcId)
 {
-    while (!receiveNonblocking(filtTag, buffer, receivedTag, sourceProcId)) {
+    for (;;) {
+        // The files that a peer wrote before it went are found by the searches of the grace
+        // period that follow.
+        for (int p = 0; p < numPartitions; p++)
+            if (p != myProcId)
+                checkPeer(p);
+        if (receiveNonblocking(filtTag, buffer, receivedTag, sourceProcId))
+            return true;
+        for (int p = 0; p < numPartitions; p++)
+            if (p != myProcId && goneForGood(p))
+                throwPeerGone(p);
         if (ev.idle())
             return false;
         zrx_clock().sleepMicros(POLL_MICROS);
     }
-    return true;
 }

@@ -1,5 +1,8 @@
 #include "parallel/cidealsimulationprot.h"
 
+#include <cerrno>
+#include <cmath>
+
 #include "kernel/cconfig.h"
 #include "kernel/cenvir.h"
 #include "kernel/cexception.h"
@@ -10,6 +13,7 @@
 #include "kernel/zrxutil.h"
 #include "parallel/cparsimcomm.h"
 #include "parallel/parsimutil.h"
+#include "platform/zrxfiles.h"
 
 Register_Class(cIdealSimulationProtocol);
 
@@ -41,15 +45,46 @@ cIdealSimulationProtocol::~cIdealSimulationProtocol()
         std::fclose(fin);
 }
 
+void cIdealSimulationProtocol::checkTraceFile()
+{
+    int64_t size;
+    int err = zrx_fileSize(fileName.c_str(), size);
+    if (err == EISDIR)
+        throw new cRuntimeError("cIdealSimulationProtocol error: cannot open file `%s' for read: is a folder",
+                                fileName.c_str());
+    // A device or a FIFO is read as it comes.
+    if (err)
+        return;
+    if (size == 0)
+        throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s' is empty", fileName.c_str());
+    if (size % cISPTraceRecord::SIZE != 0)
+        throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s' ends in a partial record "
+                                "(%d bytes after record %lld)",
+                                fileName.c_str(), (int)(size % cISPTraceRecord::SIZE),
+                                (long long)(size / cISPTraceRecord::SIZE));
+    // A run of more processes leaves the trace of the process numbered as many as this run has;
+    // its records may all name processes that this run has too.
+    std::string beyond = zrx_ispTraceFileName(comm->getNumPartitions());
+    if (zrx_fileSize(beyond.c_str(), size) == 0)
+        throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s' is there beside `%s': the "
+                                "traces are of a run of more than %d processes",
+                                beyond.c_str(), fileName.c_str(), comm->getNumPartitions());
+}
+
 void cIdealSimulationProtocol::startRun()
 {
     if (fin)
         std::fclose(fin);
+    fin = nullptr;
     fileName = zrx_ispTraceFileName(comm->getProcId());
     fin = std::fopen(fileName.c_str(), "rb");
     if (!fin)
-        throw new cRuntimeError("cIdealSimulationProtocol error: cannot open file `%s' for read", fileName.c_str());
+        throw new cRuntimeError("cIdealSimulationProtocol error: cannot open file `%s' for read: %s", fileName.c_str(),
+                                errno == EISDIR ? "is a folder" : zrx_syserror(errno).c_str());
+    checkTraceFile();
     numInTable = nextPos = 0;
+    recordsRead = 0;
+    lastTime = 0;
     readNextExpectedEvent();
 }
 
@@ -64,13 +99,43 @@ int cIdealSimulationProtocol::fillTable()
 {
     std::vector<unsigned char> bytes((size_t)tableSize * cISPTraceRecord::SIZE);
     size_t got = std::fread(bytes.data(), 1, bytes.size(), fin);
-    if (got % cISPTraceRecord::SIZE != 0)
-        throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s' ends in a partial record",
-                                fileName.c_str());
+    if (std::ferror(fin))
+        throw new cRuntimeError("cIdealSimulationProtocol error: cannot read event trace file `%s': %s",
+                                fileName.c_str(), zrx_syserror(errno).c_str());
     int n = (int)(got / cISPTraceRecord::SIZE);
-    for (int i = 0; i < n; i++)
+    if (got % cISPTraceRecord::SIZE != 0)
+        throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s' ends in a partial record "
+                                "(%d bytes after record %lld)",
+                                fileName.c_str(), (int)(got % cISPTraceRecord::SIZE), (long long)(recordsRead + n));
+    for (int i = 0; i < n; i++) {
         table[i].decode(bytes.data() + (size_t)i * cISPTraceRecord::SIZE);
+        checkRecord(table[i], ++recordsRead);
+    }
     return n;
+}
+
+void cIdealSimulationProtocol::badRecord(int64_t number, const std::string& what) const
+{
+    throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s', record %lld (at byte %lld): %s",
+                            fileName.c_str(), (long long)number, (long long)((number - 1) * cISPTraceRecord::SIZE),
+                            what.c_str());
+}
+
+void cIdealSimulationProtocol::checkRecord(const cISPTraceRecord& rec, int64_t number)
+{
+    int n = comm->getNumPartitions();
+    if (rec.srcProcId < 0 || rec.srcProcId >= n)
+        badRecord(number, zrx_format("process %d, but the run has processes 0 to %d (a trace of another split?)",
+                                     (int)rec.srcProcId, n - 1));
+    if (rec.srcProcId == comm->getProcId())
+        badRecord(number, zrx_format("process %d, which is this process itself", (int)rec.srcProcId));
+    if (!std::isfinite(rec.t))
+        badRecord(number, "time is not a finite number");
+    if (rec.t < 0)
+        badRecord(number, zrx_format("negative time %.18g", rec.t));
+    if (rec.t < lastTime)
+        badRecord(number, zrx_format("time %.18g goes back from %.18g of the record before", rec.t, lastTime));
+    lastTime = rec.t;
 }
 
 void cIdealSimulationProtocol::readNextExpectedEvent()

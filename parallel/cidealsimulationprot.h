@@ -1,9 +1,12 @@
 // cIdealSimulationProtocol: replays the trace that cISPEventLogger recorded. Knowing which
 // external event comes next and when, it runs local events freely and waits only when the next
 // external event is due, without null messages. It owns the open trace file and its read table.
+// What it reads is checked before it is trusted: a trace of another split or an edited one would
+// leave the processes waiting for events that never come.
 #ifndef ZRX_PARALLEL_CIDEALSIMULATIONPROT_H
 #define ZRX_PARALLEL_CIDEALSIMULATIONPROT_H
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +23,14 @@ class cIdealSimulationProtocol : public cParsimProtocolBase {
     std::vector<cISPTraceRecord> table;
     int numInTable = 0;
     int nextPos = 0;
+    int64_t recordsRead = 0; // records taken from the file so far
+    double lastTime = 0;     // time of the last record read
+
+    // Raises the error for the record with that number (counted from 1) of the trace.
+    [[noreturn]] void badRecord(int64_t number, const std::string& what) const;
+    void checkRecord(const cISPTraceRecord& rec, int64_t number);
+    // Refuses a trace that cannot be this split's before anything is read from it.
+    void checkTraceFile();
 
     bool isExpected(cMessage* msg) const;
     // Whether the expected event is already somewhere in the future event set.

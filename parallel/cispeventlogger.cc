@@ -1,5 +1,6 @@
 #include "parallel/cispeventlogger.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "kernel/cexception.h"
@@ -55,10 +56,14 @@ void cISPEventLogger::startRun()
     std::string fname = zrx_ispTraceFileName(comm->getProcId());
     // An earlier trace is replaced rather than written through: a symbolic link's target and the
     // other names of a hard-linked file keep their contents. A folder is refused.
-    if (zrx_removeOldFile(fname.c_str()) == 0)
+    int err = zrx_removeOldFile(fname.c_str());
+    if (!err) {
         fout = std::fopen(fname.c_str(), "wb");
-    if (!fout)
-        throw new cRuntimeError("cISPEventLogger error: cannot open file `%s' for write", fname.c_str());
+        err = fout ? 0 : errno;
+    }
+    if (err)
+        throw new cRuntimeError("cISPEventLogger error: cannot open file `%s' for write: %s", fname.c_str(),
+                                err == EISDIR ? "is a folder" : zrx_syserror(err).c_str());
     lastRecorded = nullptr;
 }
 

@@ -20,6 +20,11 @@ const int OPEN_ATTEMPTS = 60;
 const int64_t OPEN_RETRY_MICROS = 1000000;
 const int64_t POLL_MICROS = 10000;
 const int HEADER_SIZE = 8;
+// A peer's hang-up tells for sure, and at once, that it has gone; a time-out on silence could not
+// tell a killed peer from one that is busy or stopped. A peer that ended because a third process
+// told it that the run ends may hang up before the same notice reaches this process: it is given
+// this long to arrive before the peer is taken for killed.
+const int64_t GONE_GRACE_MICROS = 500000;
 
 // "error <code>: <message>"
 std::string systemErrorText(int err)
@@ -80,6 +85,7 @@ void cNamedPipeCommunications::init()
     rpipes.assign(numPartitions, -1);
     wpipes.assign(numPartitions, -1);
     rpipePaths.assign(numPartitions, std::string());
+    goneSince.assign(numPartitions, -1);
 
     if (int err = zrx_fifoDirectory(fifoDir)) {
         if (err == EACCES)
@@ -154,6 +160,11 @@ void cNamedPipeCommunications::send(cCommBuffer* buffer, int tag, int destinatio
     int err = zrx_fifoWrite(wpipes[destination], header, HEADER_SIZE);
     if (!err)
         err = zrx_fifoWrite(wpipes[destination], b->getBuffer(), (size_t)b->getMessageSize());
+    // The reader has closed the pipe: the peer has ended.
+    if (err == EPIPE) {
+        waitOutGrace(destination);
+        throwPeerGone(destination);
+    }
     if (err)
         throw new cRuntimeError("cNamedPipeCommunications: cannot write pipe to procId=%d: %s", destination,
                                 systemErrorText(err).c_str());
@@ -165,8 +176,10 @@ void cNamedPipeCommunications::readFrom(int procId, void* data, int n)
     if (int err = zrx_fifoRead(rpipes[procId], data, (size_t)n, got))
         throw new cRuntimeError("cNamedPipeCommunications: cannot read from pipe to procId=%d: %s", procId,
                                 systemErrorText(err).c_str());
+    // The read stops short only where the writer closed the pipe in the middle of a frame: the
+    // peer was stopped in the middle of a send.
     if (got != (size_t)n)
-        throw new cRuntimeError("cNamedPipeCommunications: ReadFile returned less data than expected");
+        throwPeerGone(procId);
 }
 
 bool cNamedPipeCommunications::receiveNonblocking(int filtTag, cCommBuffer* buffer, int& receivedTag, int& sourceProcId)
@@ -209,11 +222,56 @@ bool cNamedPipeCommunications::receiveNonblocking(int filtTag, cCommBuffer* buff
     return true;
 }
 
+void cNamedPipeCommunications::throwPeerGone(int procId)
+{
+    throw new cRuntimeError("cNamedPipeCommunications: process %d ended without shutting down (killed?)", procId);
+}
+
+int cNamedPipeCommunications::peerGoneForGood()
+{
+    int64_t now = zrx_clock().nowMicros();
+    int gone = -1;
+    for (int p = 0; p < numPartitions; p++) {
+        if (p == myProcId)
+            continue;
+        bool hungUp = false;
+        if (goneSince[p] < 0) {
+            if (int err = zrx_fifoHungUp(rpipes[p], hungUp))
+                throw new cRuntimeError("cNamedPipeCommunications: cannot peek pipe to procId=%d: %s", p,
+                                        systemErrorText(err).c_str());
+            if (hungUp)
+                goneSince[p] = now;
+        }
+        if (gone < 0 && goneSince[p] >= 0 && now - goneSince[p] >= GONE_GRACE_MICROS)
+            gone = p;
+    }
+    return gone;
+}
+
+void cNamedPipeCommunications::waitOutGrace(int procId)
+{
+    int64_t now = zrx_clock().nowMicros();
+    if (goneSince[procId] < 0)
+        goneSince[procId] = now;
+    for (; now - goneSince[procId] < GONE_GRACE_MICROS; now = zrx_clock().nowMicros()) {
+        for (int p = 0; p < numPartitions; p++) {
+            int available = 0;
+            if (p != myProcId && zrx_fifoBytesAvailable(rpipes[p], available) == 0 && available > 0)
+                return;
+        }
+        zrx_fifoWaitReadable(rpipes, POLL_MICROS);
+    }
+}
+
 bool cNamedPipeCommunications::receiveBlocking(int filtTag, cCommBuffer* buffer, int& receivedTag, int& sourceProcId)
 {
     while (!receiveNonblocking(filtTag, buffer, receivedTag, sourceProcId)) {
         if (ev.idle())
             return false;
+        // A pipe counts as hung up only once it is empty: all that a gone peer wrote is read first.
+        int gone = peerGoneForGood();
+        if (gone >= 0)
+            throwPeerGone(gone);
         // Instead of sleeping the whole interval, wake as soon as a frame starts to arrive.
         if (int err = zrx_fifoWaitReadable(rpipes, POLL_MICROS))
             throw new cRuntimeError("cNamedPipeCommunications: cannot peek pipes: %s", systemErrorText(err).c_str());

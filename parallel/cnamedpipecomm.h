@@ -3,10 +3,12 @@
 // process and opens for writing the inbound pipe that each other process created for it. The
 // pipes are FIFOs in a private directory, named after the last component of the pipe name.
 // A frame is the tag and the payload length (4 bytes each, little-endian) and the payload.
-// Buffers use the binary encoding (cMemCommBuffer).
+// Buffers use the binary encoding (cMemCommBuffer). A peer that hangs up its pipe without having
+// said that the run ends (killed, crashed) is reported by name instead of being waited for.
 #ifndef ZRX_PARALLEL_CNAMEDPIPECOMM_H
 #define ZRX_PARALLEL_CNAMEDPIPECOMM_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,14 @@ class cNamedPipeCommunications : public cParsimCommunications {
     int rrBase = 0;          // where the search for waiting frames starts
     std::string fifoDir;
     std::vector<std::string> rpipePaths;
+    std::vector<int64_t> goneSince; // when the peer was first seen gone; -1 while it is there
+
+    // Notes the peers whose pipes have hung up; returns one that has been gone for the whole
+    // grace period, or -1.
+    int peerGoneForGood();
+    // Waits, up to the rest of the grace period of the peer, for bytes from any peer.
+    void waitOutGrace(int procId);
+    [[noreturn]] void throwPeerGone(int procId);
 
     // "\\.\pipe\<prefix>-<receiver>-<sender>"
     std::string pipeName(int receiver, int sender) const;

@@ -97,6 +97,17 @@ int zrx_fifoBytesAvailable(int fd, int& count)
     return ioctl(fd, FIONREAD, &count) == 0 ? 0 : errno;
 }
 
+int zrx_fifoHungUp(int fd, bool& hungUp)
+{
+    hungUp = false;
+    struct pollfd p = {fd, POLLIN, 0};
+    int r = poll(&p, 1, 0);
+    if (r < 0)
+        return errno == EINTR ? 0 : errno;
+    hungUp = (p.revents & POLLHUP) && !(p.revents & POLLIN);
+    return 0;
+}
+
 int zrx_fifoWaitReadable(const std::vector<int>& fds, int64_t timeoutMicros)
 {
     std::vector<struct pollfd> pfds;

@@ -26,6 +26,10 @@ int zrx_fifoOpenForWrite(const std::string& path, int& fd);
 // Number of bytes waiting in the pipe, without reading them.
 int zrx_fifoBytesAvailable(int fd, int& count);
 
+// Whether the pipe's writer has closed it and left no bytes in it: nothing more can come. Only a
+// writer that had opened the pipe can hang it up.
+int zrx_fifoHungUp(int fd, bool& hungUp);
+
 // Waits until one of the read ends has bytes, or until the time-out has passed. A pipe whose
 // writer has gone does not count, so that a dead peer does not turn the wait into a busy loop.
 int zrx_fifoWaitReadable(const std::vector<int>& fds, int64_t timeoutMicros);

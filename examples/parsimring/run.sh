@@ -19,7 +19,8 @@
 #   Options after "--" go to every process, e.g. "-- -l <library> -u <user interface>".
 #
 # The exit status is 0 when every process ended with 0. A process still running after
-# PARSIMRING_TIMEOUT seconds (default 600) is killed.
+# PARSIMRING_TIMEOUT seconds (default 600) is killed. A run directory serves one run at a time:
+# a run started in one that is in use is refused.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 procs=2 comm=pipes sync=nullmsg rundir= exe= extra=
@@ -65,6 +66,21 @@ fi
 rundir=${rundir:-$here/run-$procs}
 mkdir -p "$rundir" || exit 1
 rundir=$(cd "$rundir" && pwd)
+# One run at a time in a run directory: a second one would remove the first one's results and
+# take its message files. The lock is an flock on a file that this script holds open, and every
+# process with it, so the system drops it when the run ends however it ends (a killed run leaves
+# a file that locks nothing). The holder writes its process id into the file.
+lock=$rundir/run.lock
+if ! exec 9<>"$lock"; then
+  echo "run.sh: cannot open $lock" >&2
+  exit 1
+fi
+if ! flock -n 9; then
+  holder=$(cat "$lock" 2>/dev/null)
+  echo "run.sh: run directory $rundir is in use by the run of process ${holder:-?}" >&2
+  exit 1
+fi
+echo $$ >"$lock"
 # The transports insist on private directories: message files are read back into objects.
 mkdir -p "$rundir/comm/read" && chmod 700 "$rundir/comm" "$rundir/comm/read" || exit 1
 # Results of an earlier run would mix with this one's (their names end in other process ids).
@@ -72,6 +88,28 @@ mkdir -p "$rundir/comm/read" && chmod 700 "$rundir/comm" "$rundir/comm/read" || 
 for old in "$rundir"/comm/*.msg "$rundir"/comm/*.tmp "$rundir"/proc*.out "$rundir"/zorvane.vec* \
   "$rundir"/zorvane.sca*; do
   if [ -L "$old" ] || [ -f "$old" ]; then rm -f "$old"; fi
+done
+# A logged run writes every trace anew; one of a process that this run does not have would make
+# the replay take the traces for those of another split.
+if [ "$sync" = log ]; then
+  for old in "$rundir"/ispeventlog-*.dat; do
+    if [ -L "$old" ] || [ -f "$old" ]; then rm -f "$old"; fi
+  done
+fi
+# Every process's output file must open before any process starts: the others would wait for one
+# that cannot.
+for ((p = 0; p < procs; p++)); do
+  out=$rundir/proc$p.out
+  reason=
+  if [ -d "$out" ]; then
+    reason="is a folder"
+  elif [ -e "$out" ] && [ ! -w "$out" ]; then
+    reason="Permission denied"
+  fi
+  if [ -n "$reason" ]; then
+    echo "run.sh: cannot open $out: $reason" >&2
+    exit 1
+  fi
 done
 
 # Entries that come first win: the run's own settings, then -i, then the example.

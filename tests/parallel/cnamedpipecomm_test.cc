@@ -133,13 +133,14 @@ TEST_F(NamedPipeTest, RotationAndDeadPeer)
     }
     EXPECT_EQ(order, (std::vector<int>{10, 20, 11, 21, 12, 22}));
 
-    // Releases the peers; once they are gone, writing to them is a broken pipe, not SIGPIPE.
+    // Releases the peers; once they are gone, writing to them is an error that names them, not
+    // SIGPIPE.
     b->pack(0);
     comm.broadcast(b.get(), 1);
     EXPECT_EQ(waitPeer(p1), 0);
     EXPECT_EQ(waitPeer(p2), 0);
     EXPECT_EQ(errorOf([&] { comm.send(b.get(), 1, 1); }),
-              "cNamedPipeCommunications: cannot write pipe to procId=1: error 32: Broken pipe");
+              "cNamedPipeCommunications: process 1 ended without shutting down (killed?)");
     EXPECT_EQ(errorOf([&] { comm.send(b.get(), 1, 0); }),
               "cNamedPipeCommunications: send(): invalid destination procId=0");
 }

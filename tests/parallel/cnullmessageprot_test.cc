@@ -397,7 +397,7 @@ TEST_F(ProtocolTest, LoggerReplacesAnOldTraceButNotWhatItLinksTo)
     std::filesystem::remove("ispeventlog-0.dat");
     std::filesystem::create_directory("ispeventlog-0.dat");
     EXPECT_EQ(errorOf([&] { logger->startRun(); }),
-              "cISPEventLogger error: cannot open file `ispeventlog-0.dat' for write");
+              "cISPEventLogger error: cannot open file `ispeventlog-0.dat' for write: is a folder");
     EXPECT_TRUE(std::filesystem::is_directory("ispeventlog-0.dat"));
 }
 
@@ -473,11 +473,40 @@ TEST_F(ProtocolTest, ReplayStopsWhenEventsDifferFromTheTrace)
 TEST_F(ProtocolTest, ReplayNeedsItsTrace)
 {
     cIdealSimulationProtocol* ideal = make<cIdealSimulationProtocol>();
+    EXPECT_EQ(
+        errorOf([&] { ideal->startRun(); }),
+        "cIdealSimulationProtocol error: cannot open file `ispeventlog-0.dat' for read: No such file or directory");
+    std::filesystem::create_directory("ispeventlog-0.dat");
     EXPECT_EQ(errorOf([&] { ideal->startRun(); }),
-              "cIdealSimulationProtocol error: cannot open file `ispeventlog-0.dat' for read");
+              "cIdealSimulationProtocol error: cannot open file `ispeventlog-0.dat' for read: is a folder");
+    std::filesystem::remove("ispeventlog-0.dat");
     std::ofstream("ispeventlog-0.dat", std::ios::binary) << std::string(20, '\0');
+    EXPECT_EQ(errorOf([&] { ideal->startRun(); }), "cIdealSimulationProtocol error: event trace file "
+                                                   "`ispeventlog-0.dat' ends in a partial record (4 bytes after "
+                                                   "record 1)");
+}
+
+// Records are checked as the blocks are read: a time is compared with the last one of the block
+// before, and a bad record is named by its place in the file.
+TEST_F(ProtocolTest, ReplayChecksRecordsAcrossBlocks)
+{
+    config->set("General", "parsim-idealsimulationprotocol-tablesize", 2L);
+    writeTrace({{1, 1}, {2, 1}, {1.5, 1}});
+    cIdealSimulationProtocol* ideal = make<cIdealSimulationProtocol>();
+    ideal->startRun();
+    queueMessage(1);
+    queueMessage(2);
+    ASSERT_NE(ideal->getNextEvent(), nullptr);
+    delete simulation.msgQueue.getFirst();
+    EXPECT_EQ(errorOf([&] { ideal->getNextEvent(); }),
+              "cIdealSimulationProtocol error: event trace file `ispeventlog-0.dat', record 3 (at byte 32): time 1.5 "
+              "goes back from 2 of the record before");
+
+    // This process is 0: it receives no external events from itself.
+    writeTrace({{1, 0}});
     EXPECT_EQ(errorOf([&] { ideal->startRun(); }),
-              "cIdealSimulationProtocol error: event trace file `ispeventlog-0.dat' ends in a partial record");
+              "cIdealSimulationProtocol error: event trace file `ispeventlog-0.dat', record 1 (at byte 0): process 0, "
+              "which is this process itself");
 }
 
 } // namespace
