@@ -370,18 +370,6 @@ TEST_F(HeadlessTest, ErrorsEndWithStatusOne)
     }
 }
 
-// A network whose one module writes a snapshot of itself every simulated second.
-const char* const snapnetNed = "simple SnapshotTaker\n"
-                               "endsimple\n"
-                               "\n"
-                               "module SnapNet\n"
-                               "    submodules:\n"
-                               "        taker: SnapshotTaker;\n"
-                               "endmodule\n"
-                               "\n"
-                               "network snapnet : SnapNet\n"
-                               "endnetwork\n";
-
 // The lines of the text that are not whole: the last one when it has no line end.
 std::string cutLine(const std::string& text)
 {

@@ -125,18 +125,6 @@ const char* const stallnetNed = "simple Stall\n"
                                 "network stallnet : StallNet\n"
                                 "endnetwork\n";
 
-// A network whose one module writes a snapshot of itself every simulated second.
-const char* const snapnetNed = "simple SnapshotTaker\n"
-                               "endsimple\n"
-                               "\n"
-                               "module SnapNet\n"
-                               "    submodules:\n"
-                               "        taker: SnapshotTaker;\n"
-                               "endmodule\n"
-                               "\n"
-                               "network snapnet : SnapNet\n"
-                               "endnetwork\n";
-
 // Run 1 is the example without a time limit: it runs until it is stopped. Runs 3 to 5 write to
 // FIFOs (made by the test) that nobody reads; run 6 is run 5 into a file.
 const char* const ini = "[General]\n"

@@ -20,4 +20,17 @@ inline const std::string banner = "Zorvane Discrete Event Simulation  (C) 2026 Z
                                   "See the license for distribution terms and warranty disclaimer\n";
 inline const std::string endLine = "\nEnd run of Zorvane\n";
 
+// A network of the test modules' SnapshotTaker, which writes a snapshot of itself every simulated
+// second.
+inline const char* const snapnetNed = "simple SnapshotTaker\n"
+                                      "endsimple\n"
+                                      "\n"
+                                      "module SnapNet\n"
+                                      "    submodules:\n"
+                                      "        taker: SnapshotTaker;\n"
+                                      "endmodule\n"
+                                      "\n"
+                                      "network snapnet : SnapNet\n"
+                                      "endnetwork\n";
+
 #endif
