@@ -101,29 +101,46 @@ grep -qxF "  $work/model/zorvane.vec" limit.out || fail "file-size limit: the ve
 check_whole_lines "file-size limit" zorvane.vec
 rm -f limited.ini
 
-# A run folder on a file system with room for a few pages of the vector file: a private tmpfs in a
-# mount namespace of this test's own, which goes when the case ends. A screenshot of an earlier
-# run is there.
+# A model of the test modules whose one module writes a snapshot of itself every simulated second,
+# and its snapshots when nothing stops it: those of the full file system below must be the first
+# of them, whole (the GUI numbers its run 0, the headless interface 1).
+testmodules=$build/tests/environment/libzrx_testmodules
+printf '%s\n' "simple SnapshotTaker" "endsimple" "module SnapNet" "    submodules:" "        taker: SnapshotTaker;" \
+  "endmodule" "network snapnet : SnapNet" "endnetwork" >snapnet.ned
+printf '%s\n' "[General]" "preload-ned-files = snapnet.ned" "network = snapnet" "sim-time-limit = 100s" \
+  "snapshot-file = snap.sna" >snap.ini
+"$build/zorvane" -l "$build/tests/environment/libzrx_headless" -u Headless -l "$testmodules" -f snap.ini \
+  >snap.out 2>&1 || fail "snapshots without a limit: $(tail -n 3 snap.out)"
+sed 's/^| Run no\.        1$/| Run no.        0/' snap.sna >../all.sna
+rm snap.sna
+
+# A run folder on a file system with room for a page of the vector file, then of the snapshots: a
+# private tmpfs in a mount namespace of this test's own, which goes when the case ends. A
+# screenshot of an earlier run is there.
 full_fs() {
   local dir=$work/full
   mkdir -p "$dir"
   mount -t tmpfs -o size=64k zrxfull "$dir" || exit 3
-  cp mynet.ned my.ini "$dir"/
+  cp mynet.ned my.ini snapnet.ned snap.ini "$dir"/
   sed -i 's/^sim-time-limit = .*/sim-time-limit = 300s/' "$dir/my.ini"
   echo "an earlier picture" >"$dir/mynet-gui.png"
-  # all but two pages: the model's two files and the earlier picture take one each
-  printf '%*s' $((44 * 1024)) '' >"$dir/filler"
+  # all but one page: the models' four files and the earlier picture take one each
+  printf '%*s' $((40 * 1024)) '' >"$dir/filler"
   cd "$dir" || exit 3
   timeout 60 env -u DISPLAY "$run_sh" -f my.ini >"$work/full.out" 2>"$work/full.err"
   echo $? >"$work/full.rc"
   [ ! -e zorvane.vec ] || cp zorvane.vec "$work/full.vec"
   ls -A >"$work/full.ls"
   cp mynet-gui.png "$work/full.png"
+  rm -f zorvane.vec
+  timeout 60 env -u DISPLAY "$run_sh" -f snap.ini -l "$testmodules" >"$work/fullsna.out" 2>"$work/fullsna.err"
+  echo $? >"$work/fullsna.rc"
+  [ ! -e snap.sna ] || cp snap.sna "$work/full.sna"
 }
 echo "--- the run folder on a full file system"
 if unshare -m true 2>"$work/unshare.err"; then
   export -f full_fs
-  export work run_sh
+  export work run_sh testmodules
   unshare -m bash -c full_fs
   if [ $? -eq 3 ]; then
     echo "SKIPPED (full file system): no private tmpfs could be mounted here"
@@ -138,6 +155,16 @@ if unshare -m true 2>"$work/unshare.err"; then
     check_whole_lines "full file system" "$work/full.vec"
     [ "$(<"$work/full.png")" = "an earlier picture" ] || fail "full file system: the earlier screenshot changed"
     ! grep -q '^\.' "$work/full.ls" || fail "full file system: left behind $(grep '^\.' "$work/full.ls")"
+    # The snapshot that did not fit was taken away again: the file ends where the next one starts.
+    cat "$work/fullsna.out" "$work/fullsna.err"
+    [ "$(<"$work/fullsna.rc")" -eq 1 ] || fail "snapshots on a full file system: exit status $(<"$work/fullsna.rc")"
+    grep -qF "Could not write snapshot" "$work/fullsna.out" ||
+      fail "snapshots on a full file system: no word that the snapshot could not be written"
+    size=$(stat -c %s "$work/full.sna" 2>/dev/null || echo 0)
+    [ "$size" -gt 0 ] || fail "snapshots on a full file system: no snapshot got through"
+    cmp -s -n "$size" "$work/full.sna" "$work/all.sna" || fail "snapshots on a full file system: not those of the run"
+    [ "$(tail -c +$((size + 1)) "$work/all.sna" | head -c 51)" = "$(printf '=%.0s' {1..48})"$'\n'"||" ] ||
+      fail "snapshots on a full file system: the file ends inside a snapshot"
   fi
 else
   echo "SKIPPED (full file system): no mount namespace of its own can be made here (not root?)"
