@@ -53,11 +53,19 @@ protected:
 };
 
 class SnapshotTaker : public cSimpleModule {
+    cMessage* tick = nullptr;
+
 public:
     SnapshotTaker() : cSimpleModule(0) {}
+    // Also when a snapshot that failed left the message in hand.
+    ~SnapshotTaker() override { cancelAndDelete(tick); }
 
 protected:
-    void initialize() override { scheduleAt(0, new cMessage("tick")); }
+    void initialize() override
+    {
+        tick = new cMessage("tick");
+        scheduleAt(0, tick);
+    }
     void handleMessage(cMessage* msg) override
     {
         snapshot(this, "every second");
