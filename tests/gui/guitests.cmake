@@ -114,6 +114,11 @@ zrx_gui_test(dispstrtext dispstrtext.tcl -f dispstrtext.ini -l $<TARGET_FILE_DIR
 zrx_gui_test(dispstrwm dispstrwm.tcl -f dispstrtext.ini -r 1 -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib
              RUNNER --wm --screen 1366x768)
 
+# Snapshots made from the menu and the tool bar in every state, until the file reaches a file-size
+# limit, on the same model under a window manager on a laptop-sized screen.
+zrx_gui_test(snapshotwm snapshotwm.tcl -f dispstrtext.ini -r 1 -l $<TARGET_FILE_DIR:zrx_guitestlib>/zrx_guitestlib
+             RUNNER --wm --screen 1366x768 --fsize 2048)
+
 # The main window's keyboard shortcuts pressed in every kind of window (in fields and elsewhere,
 # also with Caps Lock), in a modal dialog, and at start-up; without and with a window manager.
 zrx_gui_test(shortcuts shortcuts.tcl -f shortcuts.ini)

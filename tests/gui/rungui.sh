@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# rungui.sh [--wm] [--screen WxH] <zorvane> <examples dir> <work dir> <artefacts dir> <start-up commands>
+# rungui.sh [--wm] [--screen WxH] [--fsize BLOCKS] <zorvane> <examples dir> <work dir> <artefacts dir> <start-up commands>
 #           [arguments...]
 # Runs the GUI under a virtual X server in a fresh work folder holding the point-to-point example
 # and the tests' ini and NED files, with the start-up commands file that drives and checks it.
@@ -7,13 +7,15 @@
 # commands report no failed check. Prints the program's output; on failure also the X server's
 # and the window manager's.
 # --wm runs a window manager on the virtual display (scripts/withwm.sh), as users have one;
-# --screen sets the display's size (1366x768 unless given).
+# --screen sets the display's size (1366x768 unless given); --fsize runs zorvane under a file-size
+# limit (ulimit -f, 512-byte blocks), as a batch system may.
 set -u
-wm=() screen=1366x768
+wm=() screen=1366x768 fsize=unlimited
 while [ $# -gt 0 ]; do
   case $1 in
     --wm) wm=("$(cd "$(dirname "$0")/../../scripts" && pwd)/withwm.sh"); shift ;;
     --screen) screen=$2; shift 2 ;;
+    --fsize) fsize=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -81,7 +83,8 @@ if [ -z "$display" ]; then
 fi
 xauth -q -f "$xdir/auth" add ":$display" . "$cookie" 2>>xvfb.log
 
-DISPLAY=:$display XAUTHORITY=$xdir/auth timeout 240 "${wm[@]}" "$zorvane" "$@" >output.log 2>&1
+(ulimit -f "$fsize" && DISPLAY=:$display XAUTHORITY=$xdir/auth exec timeout 240 "${wm[@]}" "$zorvane" "$@") \
+  >output.log 2>&1
 rc=$?
 cat output.log
 if [ $rc -eq 124 ]; then
