@@ -69,19 +69,13 @@ const char* const SCALAR_DEFAULT = "zorvane.sca";
 const char* const SNAPSHOT_KEY = "snapshot-file";
 const char* const SNAPSHOT_DEFAULT = "zorvane.sna";
 
-// The system's reason, in the words the other result-file errors use for a folder.
-std::string reasonText(int err)
-{
-    return err == EISDIR ? "is a folder" : zrx_syserror(err);
-}
-
 // The old file goes, but a device or FIFO named as the result file is written into instead (a
 // null device discards the results, a reader at the pipe receives them), and a folder is refused
 // whole: it is not the file of an earlier run.
 void removeOldFile(const char* what, const char* fname)
 {
     if (int err = zrx_removeOldFile(fname))
-        throw new cRuntimeError("Cannot remove %s `%s': %s", what, fname, reasonText(err).c_str());
+        throw new cRuntimeError("Cannot remove %s `%s': %s", what, fname, zrx_fileErrorText(err).c_str());
 }
 
 // The vector and the scalar file are handled alike; "kind" is "vector" or "scalar".
@@ -102,7 +96,7 @@ FILE* openResultFile(const char* kind, const char* fname, int64_t& sizeAtOpen)
     if (err == EINTR)
         return nullptr;
     if (err)
-        throw new cRuntimeError("Cannot open output file `%s': %s", fname, reasonText(err).c_str());
+        throw new cRuntimeError("Cannot open output file `%s': %s", fname, zrx_fileErrorText(err).c_str());
     sizeAtOpen = 0;
     zrx_fileSize(fname, sizeAtOpen); // stays 0 for a device or a FIFO
     return f;
@@ -355,7 +349,7 @@ bool cFileOutputVectorManager::record(void* handle, simtime_t t, double value)
     sVectorData* vp = static_cast<sVectorData*>(handle);
     if (!vp->enabled || t < vp->starttime || (vp->stoptime != 0 && t > vp->stoptime))
         return false;
-    if (!ready(vp))
+    if ((!vp->initialized || !f) && !ready(vp))
         return false;
     const double values[] = {value};
     writeData(vp, t, values, 1);
@@ -367,7 +361,7 @@ bool cFileOutputVectorManager::record(void* handle, simtime_t t, double value1, 
     sVectorData* vp = static_cast<sVectorData*>(handle);
     if (!vp->enabled || t < vp->starttime || (vp->stoptime != 0 && t > vp->stoptime))
         return false;
-    if (!ready(vp))
+    if ((!vp->initialized || !f) && !ready(vp))
         return false;
     const double values[] = {value1, value2};
     writeData(vp, t, values, 2);
@@ -429,7 +423,7 @@ void cFileOutputScalarManager::startRun()
     // the whole run made in vain.
     zrx_FileStatus status;
     if (zrx_fileStatus(fname, status) && status.isDirectory)
-        throw new cRuntimeError("Cannot open output file `%s': %s", fname, reasonText(EISDIR).c_str());
+        throw new cRuntimeError("Cannot open output file `%s': %s", fname, zrx_fileErrorText(EISDIR).c_str());
 }
 
 void cFileOutputScalarManager::endRun()

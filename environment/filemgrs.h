@@ -41,6 +41,8 @@ protected:
     void closeFile();
     // False (nothing written) when a stop request ended the wait for the reader of a FIFO.
     bool initVector(sVectorData* vp);
+    // Declares the vector or reopens the file, as the first record of a run or one after endRun
+    // needs; false as initVector.
     bool ready(sVectorData* vp);
     void writeData(sVectorData* vp, simtime_t t, const double* values, int count);
     [[noreturn]] void writeError();

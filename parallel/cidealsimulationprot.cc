@@ -45,23 +45,33 @@ cIdealSimulationProtocol::~cIdealSimulationProtocol()
         std::fclose(fin);
 }
 
+void cIdealSimulationProtocol::cannotOpen(int err) const
+{
+    throw new cRuntimeError("cIdealSimulationProtocol error: cannot open file `%s' for read: %s", fileName.c_str(),
+                            zrx_fileErrorText(err).c_str());
+}
+
+void cIdealSimulationProtocol::partialRecord(int bytes, int64_t records) const
+{
+    throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s' ends in a partial record "
+                            "(%d bytes after record %lld)",
+                            fileName.c_str(), bytes, (long long)records);
+}
+
 void cIdealSimulationProtocol::checkTraceFile()
 {
     int64_t size;
     int err = zrx_fileSize(fileName.c_str(), size);
+    // fopen gives a folder for reading; its reads would fail.
     if (err == EISDIR)
-        throw new cRuntimeError("cIdealSimulationProtocol error: cannot open file `%s' for read: is a folder",
-                                fileName.c_str());
+        cannotOpen(err);
     // A device or a FIFO is read as it comes.
     if (err)
         return;
     if (size == 0)
         throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s' is empty", fileName.c_str());
     if (size % cISPTraceRecord::SIZE != 0)
-        throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s' ends in a partial record "
-                                "(%d bytes after record %lld)",
-                                fileName.c_str(), (int)(size % cISPTraceRecord::SIZE),
-                                (long long)(size / cISPTraceRecord::SIZE));
+        partialRecord((int)(size % cISPTraceRecord::SIZE), size / cISPTraceRecord::SIZE);
     // A run of more processes leaves the trace of the process numbered as many as this run has;
     // its records may all name processes that this run has too.
     std::string beyond = zrx_ispTraceFileName(comm->getNumPartitions());
@@ -79,8 +89,7 @@ void cIdealSimulationProtocol::startRun()
     fileName = zrx_ispTraceFileName(comm->getProcId());
     fin = std::fopen(fileName.c_str(), "rb");
     if (!fin)
-        throw new cRuntimeError("cIdealSimulationProtocol error: cannot open file `%s' for read: %s", fileName.c_str(),
-                                errno == EISDIR ? "is a folder" : zrx_syserror(errno).c_str());
+        cannotOpen(errno);
     checkTraceFile();
     numInTable = nextPos = 0;
     recordsRead = 0;
@@ -104,9 +113,7 @@ int cIdealSimulationProtocol::fillTable()
                                 fileName.c_str(), zrx_syserror(errno).c_str());
     int n = (int)(got / cISPTraceRecord::SIZE);
     if (got % cISPTraceRecord::SIZE != 0)
-        throw new cRuntimeError("cIdealSimulationProtocol error: event trace file `%s' ends in a partial record "
-                                "(%d bytes after record %lld)",
-                                fileName.c_str(), (int)(got % cISPTraceRecord::SIZE), (long long)(recordsRead + n));
+        partialRecord((int)(got % cISPTraceRecord::SIZE), recordsRead + n);
     for (int i = 0; i < n; i++) {
         table[i].decode(bytes.data() + (size_t)i * cISPTraceRecord::SIZE);
         checkRecord(table[i], ++recordsRead);

@@ -26,7 +26,10 @@ class cIdealSimulationProtocol : public cParsimProtocolBase {
     int64_t recordsRead = 0; // records taken from the file so far
     double lastTime = 0;     // time of the last record read
 
-    // Raises the error for the record with that number (counted from 1) of the trace.
+    // Raise the errors of the trace file: the open that failed with err, the bytes of a record
+    // cut short after so many whole ones, the record with that number (counted from 1).
+    [[noreturn]] void cannotOpen(int err) const;
+    [[noreturn]] void partialRecord(int bytes, int64_t records) const;
     [[noreturn]] void badRecord(int64_t number, const std::string& what) const;
     void checkRecord(const cISPTraceRecord& rec, int64_t number);
     // Refuses a trace that cannot be this split's before anything is read from it.

@@ -63,7 +63,7 @@ void cISPEventLogger::startRun()
     }
     if (err)
         throw new cRuntimeError("cISPEventLogger error: cannot open file `%s' for write: %s", fname.c_str(),
-                                err == EISDIR ? "is a folder" : zrx_syserror(err).c_str());
+                                zrx_fileErrorText(err).c_str());
     lastRecorded = nullptr;
 }
 

@@ -187,6 +187,11 @@ bool zrx_sameFile(const char* a, const char* b)
     return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+std::string zrx_fileErrorText(int err)
+{
+    return err == EISDIR ? "is a folder" : zrx_syserror(err);
+}
+
 std::string zrx_syserror(int err)
 {
     char buf[256];

@@ -54,4 +54,8 @@ bool zrx_sameFile(const char* a, const char* b);
 // The system's message for an error number.
 std::string zrx_syserror(int err);
 
+// Why a file could not be opened or removed, as the result and trace file errors say it: "is a
+// folder" for EISDIR, else the system's message.
+std::string zrx_fileErrorText(int err);
+
 #endif
