@@ -9,15 +9,8 @@
 set here [file dirname [info script]]
 source [file join $here guitest.tcl]
 source [file join $here wmtest.tcl]
-
-proc bgerror {msg} {
-    incr ::failed
-    puts "ERROR in an event handler: $msg"
-}
-
-proc screenshot {name} {
-    exec -ignorestderr import -window root png:[file join $::env(ZRX_ARTEFACTS) dispstrwm-$name.png]
-}
+set ::shotprefix dispstrwm
+source [file join $here overmain.tcl]
 
 # The windows of the network now set up: its network window, the ticker's inspector and the
 # gate inspector of the first connection, the inspectors dragged over the main window.
@@ -29,14 +22,7 @@ proc open_windows {} {
     set ::out [object_named $::quelle c *.out]
     set ::lineout [object_named [zrx_modulebypath $net.schnittstelle\[0\]] c *.lineOut]
     set ::c [netwin].c
-    set ::insp [ridud::insp::open $::uhr]
-    set ::gate [zrx_inspect $::out 1]
-    settle
-    wm geometry $::insp 460x300+40+360
-    wm geometry $::gate 460x300+560+330
-    raise_windows
-    check_true "the inspectors lie over the main window" \
-        {[overlap [framerect $::insp] [framerect .]] && [overlap [framerect $::gate] [framerect .]]}
+    inspectors_over_main
 }
 
 # The inspectors over the main window again, each with a part of its own in view.
@@ -74,34 +60,12 @@ proc check_shown {what} {
 # Opens the simulation options as a user does, from the menu; once the dialog waits over the
 # windows, checks what they show, takes a screenshot and cancels it.
 proc with_dialog {what} {
-    set ::probed 0
-    after 100 [list probe $what [expr {[clock milliseconds] + 30000}]]
-    menu_invoke options "Simulation Options..."
-    check "$what: the dialog showed" 1 $::probed
-}
-proc probe {what deadline} {
-    set g [grab current .]
-    if {$g eq "" || ![winfo ismapped [winfo toplevel $g]]} {
-        if {[clock milliseconds] < $deadline} {
-            after 50 [list probe $what $deadline]
-        } elseif {[llength $ridud::dlg::waiting] > 0} {
-            uplevel #0 [lindex $ridud::dlg::waiting end]
-        }
-        return
-    }
-    set ::probed 1
-    # an error in the checks still answers the dialog, so that the test goes on
-    if {[catch {
-        settle
-        check_true "$what: the dialog over the inspectors" \
-            {[overlap [framerect [winfo toplevel $g]] [framerect $::insp]]}
+    answer "Simulation Options" $what [list apply {{what w} {
         check_shown "$what, a dialog waiting"
-        screenshot $what
-    }]} {
-        incr ::failed
-        puts "ERROR while the dialog waited ($what): $::errorInfo"
-    }
-    uplevel #0 [lindex $ridud::dlg::waiting end]
+        uplevel #0 [lindex $ridud::dlg::waiting end]
+    }} $what]
+    menu_invoke options "Simulation Options..."
+    check "$what: the dialog showed" 1 $::answered($what)
 }
 
 # In the middle of an animated run: what shows while events go on, then the run is stopped.

@@ -15,70 +15,14 @@ set here [file dirname [info script]]
 rename messagebox ridud_messagebox
 source [file join $here guitest.tcl]
 source [file join $here wmtest.tcl]
+set ::shotprefix snapshotwm
+source [file join $here overmain.tcl]
 proc messagebox {title text icon type} {
     lappend ::messages $text
     if {[string match "Could not create the snapshot*" $text]} {
         return [ridud_messagebox $title $text $icon $type]
     }
     return [expr {$type eq "yesno" ? "yes" : "ok"}]
-}
-
-proc bgerror {msg} {
-    incr ::failed
-    puts "ERROR in an event handler: $msg"
-}
-
-proc screenshot {name} {
-    exec -ignorestderr import -window root png:[file join $::env(ZRX_ARTEFACTS) snapshotwm-$name.png]
-}
-
-# The network's window, the ticker's inspector and the gate inspector of the first connection;
-# the inspectors dragged over the main window.
-proc open_windows {} {
-    set net [zrx_getobjectfullname [zrx_object_systemmodule]]
-    set quelle [zrx_modulebypath $net.quelle\[0\]]
-    set ::insp [ridud::insp::open [zrx_modulebypath $net.uhr]]
-    set ::gate [zrx_inspect [object_named $quelle c *.out] 1]
-    settle
-    wm geometry $::insp 460x300+40+360
-    wm geometry $::gate 460x300+560+330
-    raise $::insp
-    raise $::gate
-    settle
-    check_true "the inspectors lie over the main window" \
-        {[overlap [framerect $::insp] [framerect .]] && [overlap [framerect $::gate] [framerect .]]}
-}
-
-# Answers the next dialog titled so, once it waits for its answer: checks that it lies over the
-# inspectors, takes a screenshot and runs the script with the dialog's toplevel appended. A dialog
-# that does not come within half a minute is cancelled, and missed.
-proc answer {title what script} {
-    set ::answered($what) 0
-    after 50 [list probe $title $what $script [expr {[clock milliseconds] + 30000}]]
-}
-proc probe {title what script deadline} {
-    set g [grab current .]
-    set w [expr {$g eq "" ? "" : [winfo toplevel $g]}]
-    if {$w eq "" || ![winfo ismapped $w] || [wm title $w] ne $title} {
-        if {[clock milliseconds] < $deadline} {
-            after 50 [list probe $title $what $script $deadline]
-        } elseif {[llength $ridud::dlg::waiting] > 0} {
-            uplevel #0 [lindex $ridud::dlg::waiting end]
-        }
-        return
-    }
-    set ::answered($what) 1
-    # an error in the checks still answers the dialog, so that the test goes on
-    if {[catch {
-        settle
-        check_true "$what: the dialog over the inspectors" {[overlap [framerect $w] [framerect $::insp]]}
-        screenshot $what
-        uplevel #0 [linsert $script end $w]
-    }]} {
-        incr ::failed
-        puts "ERROR while the dialog waited ($what): $::errorInfo"
-        uplevel #0 [lindex $ridud::dlg::waiting end]
-    }
 }
 
 # Types the label into the dialog and presses OK.
@@ -140,7 +84,7 @@ run_tests {
     check "the screen" 1366x768 "[winfo screenwidth .]x[winfo screenheight .]"
     check "the model laid out by the spring embedder" dispstrlaidout [zrx_getnetworktype]
     settle
-    open_windows
+    inspectors_over_main
 
     check "set up" SIM_NEW [state]
     snapshot_by menu setup
@@ -158,7 +102,7 @@ run_tests {
     zrx_newrun 2
     ridud::mw::open_network
     settle
-    open_windows
+    inspectors_over_main
     check "the new run's file is new" 0 [snasize]
     zrx_run express
     check "ended in the error" SIM_ERROR [state]
@@ -188,7 +132,7 @@ run_tests {
     # Set up anew, as Rebuild Network does: a new file, written again.
     ridud::act::rebuild
     settle
-    open_windows
+    inspectors_over_main
     check "set up again" SIM_NEW [state]
     check "the rebuilt run's file is new" 0 [snasize]
     snapshot_by menu setupagain
