@@ -13,6 +13,15 @@ proc screenshot {name} {
     exec -ignorestderr import -window root png:[file join $::env(ZRX_ARTEFACTS) $::shotprefix-$name.png]
 }
 
+# What the test is meant to meet: a window manager, a laptop-sized screen, the laid-out model;
+# then lets the window manager place what opened at the start.
+proc check_setting {} {
+    check "a window manager runs" 1 [regexp {window id} [exec xprop -root _NET_SUPPORTING_WM_CHECK]]
+    check "the screen" 1366x768 "[winfo screenwidth .]x[winfo screenheight .]"
+    check "the model laid out by the spring embedder" dispstrlaidout [zrx_getnetworktype]
+    settle
+}
+
 # Opens the inspector of the ticker (::insp) and the gate inspector of the first source's output
 # (::gate) and drags them over the main window.
 proc inspectors_over_main {} {

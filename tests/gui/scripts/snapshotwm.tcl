@@ -80,10 +80,7 @@ proc midrun {} {
 }
 
 run_tests {
-    check "a window manager runs" 1 [regexp {window id} [exec xprop -root _NET_SUPPORTING_WM_CHECK]]
-    check "the screen" 1366x768 "[winfo screenwidth .]x[winfo screenheight .]"
-    check "the model laid out by the spring embedder" dispstrlaidout [zrx_getnetworktype]
-    settle
+    check_setting
     inspectors_over_main
 
     check "set up" SIM_NEW [state]
